@@ -1,0 +1,37 @@
+#include "conversion/ConversionSteps.h"
+
+#include "conversion/ColorText.h"
+#include "conversion/ConversionError.h"
+
+#include <vector>
+
+namespace quadrino::detail {
+
+void checkPictureSize(const Picture& picture) {
+    if (picture.width() < 1 || picture.height() < 1) {
+        throw ConversionError("Cannot convert a picture of " + integerText(picture.width()) +
+                              " x " + integerText(picture.height()) +
+                              " pixels: width and height must be at least 1");
+    }
+}
+
+std::string tableOpening(const Picture& picture, std::string_view attributes) {
+    std::string line = "<table width=" + integerText(picture.width()) +
+                       " height=" + integerText(picture.height()) +
+                       " border=0 cellspacing=0 cellpadding=0";
+    line += attributes;
+    line += '>';
+    return line;
+}
+
+void addRows(const Picture& picture, const TableRows& rows, OutputBuffer& buffer) {
+    std::vector<ColorValue> pixels(static_cast<std::size_t>(picture.width()));
+    for (int y = 0; y < picture.height(); ++y) {
+        buffer.add(rows.rowOpening());
+        picture.readRow(y, pixels.data());
+        char* const out = buffer.beginAppendToLast(rows.roomForCells());
+        buffer.endAppendToLast(rows.writeCells(y, pixels.data(), out));
+    }
+}
+
+} // namespace quadrino::detail

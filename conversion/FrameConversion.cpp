@@ -1,0 +1,14 @@
+#include "conversion/ConversionSteps.h"
+#include "conversion/Conversions.h"
+
+namespace quadrino {
+
+void convertToFrame(const Picture& picture, OutputBuffer& buffer) {
+    detail::checkPictureSize(picture);
+    buffer.clear();
+    buffer.add(detail::tableOpening(picture, "><tr><td"));
+    // Closing on a line of its own, whatever the height, so the table is always complete.
+    buffer.add("</td></tr></table>");
+}
+
+} // namespace quadrino
