@@ -1,0 +1,125 @@
+#include "conversion/Conversions.h"
+#include "tests/conversion/TestPictures.h"
+
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace quadrino {
+namespace {
+
+using test::blue;
+using test::joinedWithCrLf;
+using test::linesOf;
+using test::red;
+using test::white;
+
+int fixedClassNumber() {
+    return 4711;
+}
+
+TEST(StyledTableConversionTest, WorkedExample) {
+    OutputBuffer buffer;
+    convertToStyledTable(test::workedExamplePicture(), white, false, false, buffer,
+                         fixedClassNumber);
+    const std::vector<std::string> expected = {
+        "<style type=\"text/css\">",
+        ".z4711 tr {height:1;}",
+        ".z4711 tr td {width:1;}",
+        "</style>",
+        "<table width=3 height=2 border=0 cellspacing=0 cellpadding=0 class=z4711>",
+        "<tr><td bgcolor=\"#FF0000\" colspan=2></td><td></td></tr>",
+        "<tr><td></td><td bgcolor=\"#0000FF\" colspan=2></td></tr>",
+        "</table>",
+    };
+    EXPECT_EQ(linesOf(buffer), expected);
+    EXPECT_EQ(buffer.size(), 266);
+    EXPECT_EQ(buffer.savedText(), joinedWithCrLf(expected));
+}
+
+TEST(StyledTableConversionTest, VerticalGivesFullHeightRowsAndHorizontalChangesNothing) {
+    OutputBuffer plain;
+    convertToStyledTable(test::workedExamplePicture(), white, true, false, plain, fixedClassNumber);
+    EXPECT_EQ(plain.get(5),
+              "<tr height=\"100%\"><td bgcolor=\"#FF0000\" colspan=2></td><td></td></tr>");
+    EXPECT_EQ(plain.get(6),
+              "<tr height=\"100%\"><td></td><td bgcolor=\"#0000FF\" colspan=2></td></tr>");
+
+    OutputBuffer horizontal;
+    convertToStyledTable(test::workedExamplePicture(), white, true, true, horizontal,
+                         fixedClassNumber);
+    EXPECT_EQ(horizontal.savedText(), plain.savedText());
+}
+
+TEST(StyledTableConversionTest, APictureOfTheBackgroundGivesOneBareCellPerRow) {
+    OutputBuffer buffer;
+    convertToStyledTable(MemoryPicture(7, 3, blue), blue, false, false, buffer, fixedClassNumber);
+    ASSERT_EQ(buffer.count(), 3 + 6);
+    for (int row = 5; row < 8; ++row) {
+        EXPECT_EQ(buffer.get(row), "<tr><td colspan=7></td></tr>");
+    }
+    EXPECT_EQ(buffer.savedText().find("bgcolor"), std::string_view::npos);
+
+    convertToStyledTable(MemoryPicture(1, 2, blue), blue, false, false, buffer, fixedClassNumber);
+    EXPECT_EQ(buffer.get(5), "<tr><td></td></tr>");
+}
+
+TEST(StyledTableConversionTest, DrawsTheClassNumberOnceAndWritesItInAllThreePlaces) {
+    int draws = 0;
+    OutputBuffer buffer;
+    convertToStyledTable(MemoryPicture(2, 2), white, false, false, buffer, [&draws] {
+        ++draws;
+        return draws == 1 ? 0 : 99999;
+    });
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(buffer.get(1), ".z0 tr {height:1;}");
+    EXPECT_EQ(buffer.get(2), ".z0 tr td {width:1;}");
+    EXPECT_EQ(buffer.get(4),
+              "<table width=2 height=2 border=0 cellspacing=0 cellpadding=0 class=z0>");
+}
+
+TEST(StyledTableConversionTest, RandomClassNumbersStayInRangeAndVary) {
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const int number = randomClassNumber();
+        ASSERT_GE(number, 0);
+        ASSERT_LE(number, 99999);
+        seen.insert(number);
+    }
+    EXPECT_GT(seen.size(), 100u);
+
+    // The default source writes the number without leading zeros, the same in all three places.
+    OutputBuffer buffer;
+    convertToStyledTable(MemoryPicture(1, 1), white, false, false, buffer);
+    const std::regex styleLine(R"(\.z(0|[1-9][0-9]{0,4}) tr \{height:1;\})");
+    std::smatch match;
+    const std::string line = buffer.get(1);
+    ASSERT_TRUE(std::regex_match(line, match, styleLine)) << line;
+    const std::string className = "z" + match[1].str();
+    EXPECT_EQ(buffer.get(2), "." + className + " tr td {width:1;}");
+    EXPECT_EQ(buffer.get(4), "<table width=1 height=1 border=0 cellspacing=0 cellpadding=0 class=" +
+                                 className + ">");
+}
+
+TEST(StyledTableConversionTest, AFailedPixelReadKeepsTheStyleBlockAndOpeningLines) {
+    OutputBuffer buffer;
+    EXPECT_THROW(convertToStyledTable(test::UnreadablePicture(4, 2), white, false, false, buffer,
+                                      fixedClassNumber),
+                 std::runtime_error);
+    EXPECT_EQ(linesOf(buffer),
+              (std::vector<std::string>{
+                  "<style type=\"text/css\">",
+                  ".z4711 tr {height:1;}",
+                  ".z4711 tr td {width:1;}",
+                  "</style>",
+                  "<table width=4 height=2 border=0 cellspacing=0 cellpadding=0 class=z4711>",
+                  "<tr>",
+              }));
+}
+
+} // namespace
+} // namespace quadrino
