@@ -1,0 +1,13 @@
+#pragma once
+
+#include "tests/fidelity/HeadlessBrowser.h"
+
+namespace fidelity {
+
+class Firefox final : public HeadlessBrowser {
+public:
+    std::string name() const override { return "firefox"; }
+    QImage screenshot(const QString& pageFile, QSize window) const override;
+};
+
+} // namespace fidelity

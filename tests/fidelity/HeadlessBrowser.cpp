@@ -1,0 +1,25 @@
+#include "tests/fidelity/HeadlessBrowser.h"
+
+#include "tests/fidelity/BrowserProcess.h"
+#include "tests/fidelity/Chromium.h"
+#include "tests/fidelity/Firefox.h"
+
+namespace fidelity {
+
+std::unique_ptr<HeadlessBrowser> makeBrowser(BrowserKind kind) {
+    if (kind == BrowserKind::Chromium) {
+        return std::make_unique<Chromium>();
+    }
+    return std::make_unique<Firefox>();
+}
+
+QImage readScreenshot(const QString& file, const std::string& browserName) {
+    QImage image(file);
+    if (image.isNull()) {
+        throw BrowserError(browserName + " wrote no readable screenshot at " + file.toStdString());
+    }
+    // One fixed layout, so that pixels compare as plain 0xAARRGGBB words.
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace fidelity

@@ -1,0 +1,106 @@
+#include "tests/fidelity/RenderFixture.h"
+
+#include "tests/fidelity/BrowserProcess.h"
+#include "tests/fidelity/RegionComparison.h"
+
+#include <iostream>
+
+#include <QDir>
+#include <QFile>
+
+namespace fidelity {
+namespace {
+
+constexpr int gap = 8;
+constexpr int maxPageWidth = 1040;
+constexpr int windowMargin = 60;
+
+} // namespace
+
+std::string browserName(BrowserKind browser) {
+    return browser == BrowserKind::Chromium ? "chromium" : "firefox";
+}
+
+void RenderFixture::TearDown() {
+    if (HasFailure() && !m_lastPage.isEmpty()) {
+        keepForInspection();
+    }
+}
+
+FragmentPage RenderFixture::writePage(std::vector<TestPicture> pictures, const Conversion& convert,
+                                      const WrapperPage& page) {
+    std::vector<Size> sizes;
+    for (const TestPicture& picture : pictures) {
+        sizes.push_back({picture.picture.width(), picture.picture.height()});
+    }
+    FragmentPage result{std::move(pictures), layOutOnShelves(sizes, maxPageWidth, gap), {}};
+
+    std::vector<quadrino::OutputBuffer> fragments(result.pictures.size());
+    std::vector<PageBlock> blocks;
+    for (std::size_t index = 0; index < result.pictures.size(); ++index) {
+        convert(result.pictures[index], static_cast<int>(index), fragments[index]);
+        const Place place = result.layout.places[index];
+        blocks.push_back(
+            {result.pictures[index].name, place.left, place.top, fragments[index].savedText()});
+    }
+    const std::string text = pageText(page, blocks);
+
+    if (!m_folder.isValid()) {
+        throw BrowserError("cannot create a folder for the pages: " +
+                           m_folder.errorString().toStdString());
+    }
+    result.file = m_folder.filePath("page.html");
+    QFile file(result.file);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size())) {
+        throw BrowserError("cannot write " + result.file.toStdString());
+    }
+    m_lastPage = result.file;
+    return result;
+}
+
+QSize RenderFixture::windowFor(const FragmentPage& page) {
+    return {page.layout.width + windowMargin, page.layout.height + windowMargin};
+}
+
+QImage RenderFixture::screenshot(BrowserKind browser, const FragmentPage& page) {
+    const QSize window = windowFor(page);
+    m_lastScreenshot = makeBrowser(browser)->screenshot(page.file, window);
+    if (m_lastScreenshot.size() != window) {
+        ADD_FAILURE() << browserName(browser) << " made a screenshot of "
+                      << m_lastScreenshot.width() << "x" << m_lastScreenshot.height()
+                      << " for a window of " << window.width() << "x" << window.height();
+    }
+    return m_lastScreenshot;
+}
+
+ReportRow RenderFixture::measure(const QImage& screenshot, const FragmentPage& page,
+                                 std::size_t index, const quadrino::Picture& expected,
+                                 quadrino::ColorValue background, const std::string& conversion,
+                                 const std::string& browser, const std::string& mode,
+                                 std::string& firstDifference) {
+    const RegionDifference difference =
+        compareRegion(screenshot, page.layout.places[index], expected, background, pageColor);
+    firstDifference = difference.samples.empty() ? "none" : difference.samples.front();
+    ReportRow row{page.pictures[index].name, conversion,         browser, mode,
+                  difference.differing,      difference.compared};
+    sessionReport().push_back(row);
+    return row;
+}
+
+void RenderFixture::keepForInspection() const {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString name = QString("%1.%2").arg(info->test_suite_name(), info->name());
+    name.replace('/', '_');
+    const QString folder = QDir::current().filePath("fidelity-failures/" + name);
+    QDir().mkpath(folder);
+    QFile::remove(folder + "/page.html");
+    QFile::copy(m_lastPage, folder + "/page.html");
+    if (!m_lastScreenshot.isNull()) {
+        m_lastScreenshot.save(folder + "/screenshot.png");
+    }
+    std::cout << "Page and screenshot kept in " << folder.toStdString() << "\n";
+}
+
+} // namespace fidelity

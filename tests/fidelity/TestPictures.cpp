@@ -1,0 +1,237 @@
+#include "tests/fidelity/TestPictures.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+
+namespace fidelity {
+namespace {
+
+using quadrino::ColorValue;
+using quadrino::MemoryPicture;
+
+// std::mt19937 is specified bit for bit, unlike the standard distributions, so the pictures are
+// the same with every standard library.
+class ColorSource {
+public:
+    explicit ColorSource(std::uint32_t seed)
+        : m_engine(seed) {}
+
+    int below(int limit) {
+        return static_cast<int>(m_engine() % static_cast<std::uint32_t>(limit));
+    }
+
+    ColorValue color() {
+        for (;;) {
+            const ColorValue value = m_engine() & 0xFFFFFFu;
+            if (value != pageColor) {
+                return value;
+            }
+        }
+    }
+
+    std::vector<ColorValue> palette(int size) {
+        std::vector<ColorValue> colors;
+        while (static_cast<int>(colors.size()) < size) {
+            const ColorValue value = color();
+            if (std::find(colors.begin(), colors.end(), value) == colors.end()) {
+                colors.push_back(value);
+            }
+        }
+        return colors;
+    }
+
+    // A colour outside the palette, for a background that no pixel has.
+    ColorValue colorOutside(const std::vector<ColorValue>& palette) {
+        for (;;) {
+            const ColorValue value = color();
+            if (std::find(palette.begin(), palette.end(), value) == palette.end()) {
+                return value;
+            }
+        }
+    }
+
+private:
+    std::mt19937 m_engine;
+};
+
+MemoryPicture randomPixels(ColorSource& source, int width, int height,
+                           const std::vector<ColorValue>& palette) {
+    MemoryPicture picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.setPixel(x, y, palette[source.below(static_cast<int>(palette.size()))]);
+        }
+    }
+    return picture;
+}
+
+// Rows of runs whose lengths are drawn from 1 to maxRun; a run is cut off at the right edge.
+MemoryPicture randomRuns(ColorSource& source, int width, int height,
+                         const std::vector<ColorValue>& palette, int maxRun) {
+    MemoryPicture picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        int x = 0;
+        while (x < width) {
+            const ColorValue color = palette[source.below(static_cast<int>(palette.size()))];
+            const int end = std::min(width, x + 1 + source.below(maxRun));
+            for (; x < end; ++x) {
+                picture.setPixel(x, y, color);
+            }
+        }
+    }
+    return picture;
+}
+
+TestPicture singlePixel() {
+    return {"pixel", MemoryPicture(1, 1, 0x0000FF), 0xFFFFFF};
+}
+
+TestPicture singleBackgroundPixel() {
+    return {"pixel-background", MemoryPicture(1, 1, 0x00FF00), 0x00FF00};
+}
+
+TestPicture oneRow() {
+    ColorSource source(101);
+    const auto palette = source.palette(16);
+    return {"one-row", randomRuns(source, 61, 1, palette, 4), palette[3]};
+}
+
+TestPicture oneColumn() {
+    ColorSource source(102);
+    const auto palette = source.palette(16);
+    return {"one-column", randomPixels(source, 1, 61, palette), palette[3]};
+}
+
+TestPicture paletteOf(int colors, std::uint32_t seed, int width, int height,
+                      bool backgroundPresent) {
+    ColorSource source(seed);
+    const auto palette = source.palette(colors);
+    const ColorValue background = backgroundPresent ? palette[0] : source.colorOutside(palette);
+    return {"palette-" + std::to_string(colors), randomPixels(source, width, height, palette),
+            background};
+}
+
+TestPicture longRuns() {
+    ColorSource source(104);
+    const auto palette = source.palette(4);
+    return {"long-runs", randomRuns(source, 120, 40, palette, 60), palette[0]};
+}
+
+// Every row ends in a run that reaches the last column, of a length that changes from row to
+// row; one row is a single colour and one is all background.
+TestPicture runsToLastColumn() {
+    ColorSource source(105);
+    const auto palette = source.palette(4);
+    const int width = 50;
+    const int height = 20;
+    MemoryPicture picture = randomPixels(source, width, height, {palette[0], palette[1]});
+    for (int y = 0; y < height; ++y) {
+        const int tail = (y == 5 || y == 9) ? width : 1 + (y * 7) % width;
+        const ColorValue color = y == 9 ? palette[0] : palette[2 + y % 2];
+        for (int x = width - tail; x < width; ++x) {
+            picture.setPixel(x, y, color);
+        }
+    }
+    return {"runs-to-last-column", std::move(picture), palette[0]};
+}
+
+TestPicture wideStrip() {
+    ColorSource source(106);
+    const auto palette = source.palette(8);
+    return {"strip-1000x3", randomRuns(source, 1000, 3, palette, 50), palette[1]};
+}
+
+TestPicture tallStrip() {
+    ColorSource source(107);
+    const auto palette = source.palette(3);
+    return {"strip-3x1000", randomPixels(source, 3, 1000, palette), source.colorOutside(palette)};
+}
+
+// Smooth gradients with grain, nudged so that no pixel equals its neighbour on any side: every
+// cell is a run of one, the way a photograph converts.
+TestPicture photograph() {
+    ColorSource source(108);
+    const int width = 300;
+    const int height = 200;
+    MemoryPicture picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int grain = source.below(9) - 4;
+            const auto channel = [grain](int value) {
+                return static_cast<ColorValue>(std::clamp(value + grain, 0, 255));
+            };
+            ColorValue color = channel(40 + x * 200 / width) | channel(30 + y * 180 / height) << 8 |
+                               channel(200 - (x + y) * 150 / (width + height)) << 16;
+            while (color == pageColor || (x > 0 && color == picture.pixel(x - 1, y)) ||
+                   (y > 0 && color == picture.pixel(x, y - 1))) {
+                color ^= 0x010000;
+                color = (color + 0x000001) & 0xFFFFFF;
+            }
+            picture.setPixel(x, y, color);
+        }
+    }
+    const ColorValue background = picture.pixel(150, 100);
+    return {"photo-300x200", std::move(picture), background};
+}
+
+// Large flat areas, the way a logo or a drawing looks: a frame, a disc and a diagonal bar on a
+// white ground.
+TestPicture logo() {
+    const int width = 90;
+    const int height = 60;
+    const ColorValue white = 0xFFFFFF;
+    MemoryPicture picture(width, height, white);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int dx = x - 60;
+            const int dy = y - 30;
+            if (x < 3 || y < 3 || x >= width - 3 || y >= height - 3) {
+                picture.setPixel(x, y, 0x402000);
+            } else if (dx * dx + dy * dy <= 18 * 18) {
+                picture.setPixel(x, y, 0x0000C0);
+            } else if (x - y >= 0 && x - y < 8 && x < 40) {
+                picture.setPixel(x, y, 0x00A000);
+            }
+        }
+    }
+    return {"logo", std::move(picture), white};
+}
+
+TestPicture allBackground() {
+    return {"all-background", MemoryPicture(20, 10, 0x336699), 0x336699};
+}
+
+} // namespace
+
+std::vector<TestPicture> makeTestPictures() {
+    std::vector<TestPicture> pictures;
+    pictures.push_back(wideStrip());
+    pictures.push_back(tallStrip());
+    pictures.push_back(photograph());
+    pictures.push_back(paletteOf(256, 103, 96, 96, true));
+    pictures.push_back(longRuns());
+    pictures.push_back(logo());
+    pictures.push_back(paletteOf(2, 109, 80, 60, true));
+    pictures.push_back(paletteOf(16, 110, 80, 60, false));
+    pictures.push_back(runsToLastColumn());
+    pictures.push_back(oneRow());
+    pictures.push_back(oneColumn());
+    pictures.push_back(allBackground());
+    pictures.push_back(singlePixel());
+    pictures.push_back(singleBackgroundPixel());
+    return pictures;
+}
+
+std::vector<TestPicture> makeFramePictures() {
+    std::vector<TestPicture> pictures;
+    for (const auto& [width, height] :
+         {std::pair{1000, 3}, std::pair{3, 1000}, std::pair{300, 200}, std::pair{24, 25},
+          std::pair{7, 1}, std::pair{1, 7}, std::pair{1, 1}}) {
+        pictures.push_back({"frame-" + std::to_string(width) + "x" + std::to_string(height),
+                            MemoryPicture(width, height), 0xFFFFFF});
+    }
+    return pictures;
+}
+
+} // namespace fidelity

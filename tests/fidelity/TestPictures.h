@@ -1,0 +1,29 @@
+#pragma once
+
+#include "conversion/ColorValue.h"
+#include "conversion/Picture.h"
+
+#include <string>
+#include <vector>
+
+namespace fidelity {
+
+// A picture the suite renders, with the background colour its conversion is given.
+struct TestPicture {
+    std::string name;
+    quadrino::MemoryPicture picture;
+    quadrino::ColorValue background;
+};
+
+// The colour of the page behind every table. No generated picture uses it, so a cell that wrongly
+// lets the page show through can never pass for a painted one.
+inline constexpr quadrino::ColorValue pageColor = 0x5A3C1E;
+
+// The pictures whose pixels are compared, each from its own fixed seed, in the order they are
+// placed on the page.
+std::vector<TestPicture> makeTestPictures();
+
+// Pictures for the empty frame, which reads only the size.
+std::vector<TestPicture> makeFramePictures();
+
+} // namespace fidelity
