@@ -9,6 +9,7 @@ void convertToFrame(const Picture& picture, OutputBuffer& buffer) {
     buffer.add(detail::tableOpening(picture, "><tr><td"));
     // Closing on a line of its own, whatever the height, so the table is always complete.
     buffer.add("</td></tr></table>");
+    buffer.shrinkToFit();
 }
 
 } // namespace quadrino

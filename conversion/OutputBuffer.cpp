@@ -1,9 +1,9 @@
 #include "conversion/OutputBuffer.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace quadrino {
@@ -19,15 +19,14 @@ OutputBuffer::OutputBuffer(const OutputBuffer& other)
     : m_lineStarts(other.m_lineStarts) {
     reserve(other.m_used);
     if (other.m_used != 0) {
-        std::memcpy(m_data, other.m_data, other.m_used);
+        std::memcpy(m_storage.data(), other.m_storage.data(), other.m_used);
     }
     m_used = other.m_used;
 }
 
 OutputBuffer::OutputBuffer(OutputBuffer&& other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr))
+    : m_storage(std::move(other.m_storage))
     , m_used(std::exchange(other.m_used, 0))
-    , m_capacity(std::exchange(other.m_capacity, 0))
     , m_lineStarts(std::move(other.m_lineStarts)) {
     other.m_lineStarts.clear();
 }
@@ -42,36 +41,36 @@ OutputBuffer& OutputBuffer::operator=(const OutputBuffer& other) {
 
 OutputBuffer& OutputBuffer::operator=(OutputBuffer&& other) noexcept {
     if (this != &other) {
-        std::free(m_data);
-        m_data = std::exchange(other.m_data, nullptr);
+        m_storage = std::move(other.m_storage);
         m_used = std::exchange(other.m_used, 0);
-        m_capacity = std::exchange(other.m_capacity, 0);
         m_lineStarts = std::move(other.m_lineStarts);
         other.m_lineStarts.clear();
     }
     return *this;
 }
 
-OutputBuffer::~OutputBuffer() {
-    std::free(m_data);
-}
+OutputBuffer::~OutputBuffer() = default;
 
 void OutputBuffer::clear() {
-    std::free(m_data);
-    m_data = nullptr;
+    // The storage stays: the next conversion is usually of the same picture, and writing into
+    // pages already mapped saves their page faults. The conversions trim it when they end.
     m_used = 0;
-    m_capacity = 0;
     m_lineStarts.clear();
-    m_lineStarts.shrink_to_fit();
 }
 
 void OutputBuffer::add(std::string_view line) {
-    reserve(m_used + line.size() + lineEnd.size());
-    m_lineStarts.push_back(m_used);
-    if (!line.empty()) {
-        std::memcpy(m_data + m_used, line.data(), line.size());
+    std::string ownCopy;
+    if (isOwnText(line)) {
+        ownCopy.assign(line);
+        line = ownCopy;
     }
-    std::memcpy(m_data + m_used + line.size(), lineEnd.data(), lineEnd.size());
+    reserve(m_used + line.size() + lineEnd.size());
+    char* const out = m_storage.data() + m_used;
+    if (!line.empty()) {
+        std::memcpy(out, line.data(), line.size());
+    }
+    std::memcpy(out + line.size(), lineEnd.data(), lineEnd.size());
+    m_lineStarts.push_back(m_used);
     m_used += line.size() + lineEnd.size();
 }
 
@@ -81,21 +80,22 @@ std::string OutputBuffer::get(int index) const {
 
 void OutputBuffer::put(int index, std::string_view text) {
     checkIndex(index);
-    const std::size_t start = m_lineStarts[static_cast<std::size_t>(index)];
-    const std::size_t oldLength = line(index).size();
     // A view into our own storage would be moved by the growth and the shift below.
     std::string ownCopy;
-    if (text.data() >= m_data && text.data() < m_data + m_used) {
+    if (isOwnText(text)) {
         ownCopy.assign(text);
         text = ownCopy;
     }
+    const std::size_t start = m_lineStarts[static_cast<std::size_t>(index)];
+    const std::size_t oldLength = line(index).size();
     if (text.size() > oldLength) {
         reserve(m_used + (text.size() - oldLength));
     }
+    char* const data = m_storage.data();
     const std::size_t tail = start + oldLength;
-    std::memmove(m_data + start + text.size(), m_data + tail, m_used - tail);
+    std::memmove(data + start + text.size(), data + tail, m_used - tail);
     if (!text.empty()) {
-        std::memcpy(m_data + start, text.data(), text.size());
+        std::memcpy(data + start, text.data(), text.size());
     }
     m_used = m_used - oldLength + text.size();
     for (std::size_t i = static_cast<std::size_t>(index) + 1; i < m_lineStarts.size(); ++i) {
@@ -104,15 +104,12 @@ void OutputBuffer::put(int index, std::string_view text) {
 }
 
 void OutputBuffer::appendToLast(std::string_view text) {
-    if (m_lineStarts.empty()) {
-        throw std::out_of_range("OutputBuffer: appendToLast on a buffer without lines");
-    }
     std::string ownCopy;
-    if (text.data() >= m_data && text.data() < m_data + m_used) {
+    if (isOwnText(text)) {
         ownCopy.assign(text);
         text = ownCopy;
     }
-    char* out = beginAppendToLast(text.size());
+    char* const out = beginAppendToLast(text.size());
     if (!text.empty()) {
         std::memcpy(out, text.data(), text.size());
     }
@@ -130,29 +127,19 @@ char* OutputBuffer::beginAppendToLast(std::size_t maxLength) {
     // The new text goes over the last line's CR LF, which endAppendToLast writes again after it.
     reserve(m_used + maxLength);
     m_used -= lineEnd.size();
-    return m_data + m_used;
+    return m_storage.data() + m_used;
 }
 
 void OutputBuffer::endAppendToLast(char* end) {
-    m_used = static_cast<std::size_t>(end - m_data);
-    std::memcpy(m_data + m_used, lineEnd.data(), lineEnd.size());
+    m_used = static_cast<std::size_t>(end - m_storage.data());
+    std::memcpy(end, lineEnd.data(), lineEnd.size());
     m_used += lineEnd.size();
 }
 
 void OutputBuffer::shrinkToFit() {
-    if (m_capacity == m_used) {
-        return;
-    }
-    if (m_used == 0) {
-        std::free(m_data);
-        m_data = nullptr;
-        m_capacity = 0;
-        return;
-    }
-    // Shrinking in place: glibc trims a heap block or unmaps the tail of a mapped one, no copy.
-    if (void* shrunk = std::realloc(m_data, m_used)) {
-        m_data = static_cast<char*>(shrunk);
-        m_capacity = m_used;
+    m_storage.resize(m_used);
+    if (m_lineStarts.empty()) {
+        m_lineStarts.shrink_to_fit();
     }
 }
 
@@ -161,7 +148,7 @@ std::string_view OutputBuffer::line(int index) const {
     const auto i = static_cast<std::size_t>(index);
     const std::size_t start = m_lineStarts[i];
     const std::size_t end = i + 1 < m_lineStarts.size() ? m_lineStarts[i + 1] : m_used;
-    return {m_data + start, end - start - lineEnd.size()};
+    return {m_storage.data() + start, end - start - lineEnd.size()};
 }
 
 void OutputBuffer::checkIndex(int index) const {
@@ -171,25 +158,22 @@ void OutputBuffer::checkIndex(int index) const {
     }
 }
 
-// Storage is one malloc block grown by doubling through realloc. Once a block is large enough for
-// glibc to serve it with mmap, realloc moves it with mremap, which remaps the pages instead of
-// copying them, and pages past the written end are never touched; a multi-hundred-megabyte output
-// therefore costs about its own size in memory and no copying. std::string or std::vector would
-// copy everything on each growth and zero-fill or value-initialise the new room.
+bool OutputBuffer::isOwnText(std::string_view text) const {
+    const char* const data = m_storage.data();
+    return data != nullptr && std::less_equal<>()(data, text.data()) &&
+           std::less<>()(text.data(), data + m_storage.capacity());
+}
+
+// Doubling keeps the number of resizes logarithmic; GrowableStorage makes each one cheap.
 void OutputBuffer::reserve(std::size_t required) {
-    if (required <= m_capacity) {
+    if (required <= m_storage.capacity()) {
         return;
     }
-    std::size_t capacity = m_capacity == 0 ? initialCapacity : m_capacity;
+    std::size_t capacity = m_storage.capacity() == 0 ? initialCapacity : m_storage.capacity();
     while (capacity < required) {
         capacity *= 2;
     }
-    void* grown = std::realloc(m_data, capacity);
-    if (grown == nullptr) {
-        throw std::bad_alloc();
-    }
-    m_data = static_cast<char*>(grown);
-    m_capacity = capacity;
+    m_storage.resize(capacity);
 }
 
 } // namespace quadrino

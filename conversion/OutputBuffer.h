@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversion/GrowableStorage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,7 +25,7 @@ public:
     OutputBuffer& operator=(OutputBuffer&& other) noexcept;
     ~OutputBuffer();
 
-    // Empties the buffer and gives its storage back.
+    // Empties the buffer; its storage is kept for the next lines (shrinkToFit() gives it back).
     void clear();
     void add(std::string_view line);
     int count() const { return static_cast<int>(m_lineStarts.size()); }
@@ -35,7 +37,7 @@ public:
     // Sum of the line lengths, line ends not counted.
     std::int64_t size() const;
     // Every line followed by "\r\n"; valid until the buffer next changes.
-    std::string_view savedText() const { return {m_data, m_used}; }
+    std::string_view savedText() const { return {m_storage.data(), m_used}; }
 
     // In-place writing for the conversions: beginAppendToLast() makes room for up to maxLength
     // more characters on the last line and returns where they go; endAppendToLast() takes the end
@@ -47,16 +49,16 @@ public:
     // Gives back storage reserved beyond the current contents.
     void shrinkToFit();
     // Bytes of storage currently held, for measuring how little the buffer wastes.
-    std::size_t capacity() const { return m_capacity; }
+    std::size_t capacity() const { return m_storage.capacity(); }
 
 private:
     std::string_view line(int index) const;
     void checkIndex(int index) const;
+    bool isOwnText(std::string_view text) const;
     void reserve(std::size_t required);
 
-    char* m_data = nullptr;
+    detail::GrowableStorage m_storage;
     std::size_t m_used = 0;
-    std::size_t m_capacity = 0;
     // Offset in m_data at which each line starts.
     std::vector<std::size_t> m_lineStarts;
 };

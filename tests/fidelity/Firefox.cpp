@@ -15,8 +15,9 @@ const QString program = QStringLiteral(QUADRINO_FIREFOX);
 constexpr int timeoutMs = 120000;
 
 // Preferences for a profile that renders at scale 1 and has nothing to fetch: every service that
-// would phone home on start is off, and a dead local proxy with name lookups disabled catches
-// whatever is left.
+// would phone home on start and has a switch is off. Remote settings have none (only a system-wide
+// policy), so a dead proxy on the loopback port 9, with name lookups disabled, receives whatever is
+// left and nothing leaves the machine.
 constexpr const char* profilePreferences = R"(
 user_pref("layout.css.devPixelsPerPx", "1.0");
 user_pref("browser.shell.checkDefaultBrowser", false);
@@ -52,7 +53,12 @@ user_pref("network.proxy.http_port", 9);
 user_pref("network.proxy.ssl", "127.0.0.1");
 user_pref("network.proxy.ssl_port", 9);
 user_pref("network.proxy.allow_hijacking_localhost", true);
-user_pref("services.settings.server", "http://127.0.0.1:9/");
+user_pref("browser.region.network.url", "");
+user_pref("browser.region.update.enabled", false);
+user_pref("security.remote_settings.intermediates.enabled", false);
+user_pref("security.remote_settings.crlite_filters.enabled", false);
+user_pref("extensions.blocklist.enabled", false);
+user_pref("network.trr.mode", 5);
 user_pref("security.OCSP.enabled", 0);
 user_pref("geo.enabled", false);
 )";

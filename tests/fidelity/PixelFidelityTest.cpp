@@ -4,6 +4,8 @@
 #include "tests/fidelity/BrowserProcess.h"
 #include "tests/fidelity/RenderFixture.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 namespace fidelity {
@@ -18,6 +20,11 @@ struct BrowserCase {
     BrowserKind browser;
     DocumentMode mode;
 };
+
+// Names the case in GoogleTest's messages instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const BrowserCase& value, std::ostream* out) {
+    *out << browserName(value.browser) << ", " << modeName(value.mode) << " mode";
+}
 
 class BrowserFidelity : public RenderFixture, public ::testing::WithParamInterface<BrowserCase> {
 protected:
