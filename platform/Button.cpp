@@ -1,0 +1,13 @@
+#include "platform/Button.h"
+
+namespace platform {
+
+TButton::TButton(QWidget* parent)
+    : QPushButton(parent) {
+    // Outside a dialog Qt presses a focused button only on Space; the window expects Enter too.
+    setAutoDefault(true);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QPushButton::clicked, this, [this] { callHandler(OnClick); });
+}
+
+} // namespace platform

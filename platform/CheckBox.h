@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QCheckBox>
+
+namespace platform {
+
+// A check box, unchecked at start.
+class TCheckBox : public QCheckBox {
+public:
+    explicit TCheckBox(QWidget* parent)
+        : QCheckBox(parent) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+};
+
+} // namespace platform

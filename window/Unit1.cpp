@@ -1,0 +1,87 @@
+#include "window/Unit1.h"
+
+namespace {
+
+using platform::ControlKind;
+using platform::noTabStop;
+
+// Designed client area; FormResize keeps the window at least this large, unscaled.
+constexpr int designedClientWidth = 600;
+constexpr int designedClientHeight = 200;
+
+// clang-format off
+constexpr platform::ControlDesign form1Layout[] = {
+//   name                  kind                            left  top  width height caption             shown  tab order
+    {"Image1",             ControlKind::Image,              148,   0,    24,   25, "",                 true,  noTabStop},
+    {"Bevel1",             ControlKind::Bevel,              144,   0,     3,  198, "",                 true,  noTabStop},
+    {"Bevel2",             ControlKind::Bevel,                0, 197,   146,    2, "",                 true,  noTabStop},
+    {"Shape1",             ControlKind::Shape,               32, 102,   105,   89, "",                 true,  noTabStop},
+    {"Label1",             ControlKind::Label,                0, 104,    26,   13, "Фон:",             true,  noTabStop},
+    {"Button1",            ControlKind::Button,               0,   0,   142,   25, "Загрузить",        true,  0},
+    {"Memo1",              ControlKind::Memo,               160,  24,  2000,   25, "",                 false, 1},
+    {"Button2",            ControlKind::Button,               0,  24,   142,   25, "Конвертировать",   true,  2},
+    {"CheckBox1",          ControlKind::CheckBox,             0,  56,   142,   17, "Вертикаль",        true,  3},
+    {"CheckBox2",          ControlKind::CheckBox,           184,   0,   142,   17, "Горизонталь",      false, 4},
+    {"Button3",            ControlKind::Button,             240,  48,   105,   25, "CSS Конверт",      false, 5},
+    {"CheckBox3",          ControlKind::CheckBox,             0,  80,   142,   17, "Горизонталь",      true,  6},
+    {"Button4",            ControlKind::Button,               0, 160,   142,   25, "Конвертировать",   false, 7},
+    {"OpenPictureDialog1", ControlKind::OpenPictureDialog,    0,   0,     0,    0, "",                 false, noTabStop},
+    {"SaveDialog1",        ControlKind::SaveDialog,           0,   0,     0,    0, "",                 false, noTabStop},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const platform::ControlDesign> TForm1::layout() {
+    return form1Layout;
+}
+
+TForm1::TForm1(QWidget* parent)
+    : platform::TForm(parent) {
+    setCaption(QStringLiteral("Конвертор Quadrino"));
+    setDesignedClientSize(designedClientWidth, designedClientHeight);
+    createComponents(layout());
+
+    Image1 = component<platform::TImage>("Image1");
+    Button1 = component<platform::TButton>("Button1");
+    Memo1 = component<platform::TMemo>("Memo1");
+    OpenPictureDialog1 = component<platform::TOpenPictureDialog>("OpenPictureDialog1");
+    Button2 = component<platform::TButton>("Button2");
+    CheckBox1 = component<platform::TCheckBox>("CheckBox1");
+    CheckBox2 = component<platform::TCheckBox>("CheckBox2");
+    Button3 = component<platform::TButton>("Button3");
+    SaveDialog1 = component<platform::TSaveDialog>("SaveDialog1");
+    Bevel1 = component<platform::TBevel>("Bevel1");
+    Bevel2 = component<platform::TBevel>("Bevel2");
+    CheckBox3 = component<platform::TCheckBox>("CheckBox3");
+    Shape1 = component<platform::TShape>("Shape1");
+    Label1 = component<platform::TLabel>("Label1");
+    Button4 = component<platform::TButton>("Button4");
+
+    Button1->OnClick = [this] { Button1Click(); };
+    Button2->OnClick = [this] { Button2Click(); };
+    Button3->OnClick = [this] { Button3Click(); };
+    Button4->OnClick = [this] { Button4Click(); };
+    Image1->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                                 int y) { Image1MouseDown(button, shift, x, y); };
+    OnResize = [this] { FormResize(); };
+}
+
+void TForm1::Button1Click() {}
+
+void TForm1::Button2Click() {}
+
+void TForm1::Button3Click() {}
+
+void TForm1::FormResize() {
+    if (clientHeight() < designedClientHeight) {
+        setClientHeight(designedClientHeight);
+    }
+    if (clientWidth() < designedClientWidth) {
+        setClientWidth(designedClientWidth);
+    }
+}
+
+void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+
+void TForm1::Button4Click() {}
