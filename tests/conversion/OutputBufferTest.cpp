@@ -146,6 +146,44 @@ TEST(OutputBufferTest, CopiesAndMovesCarryTheLines) {
     expectEmpty(copy);
 }
 
+// Tens of megabytes take the storage from the heap to a mapping of its own and through several
+// moves of that mapping; no byte may be lost on the way, nor when the buffer is reused.
+TEST(OutputBufferTest, KeepsEveryByteWhileGrowingToTensOfMegabytes) {
+    OutputBuffer buffer;
+    std::string expected;
+    std::string line;
+    for (int i = 0; expected.size() < (40u << 20); ++i) {
+        line = "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 997), 'x');
+        if (i % 3 == 0) {
+            buffer.add(line);
+            expected += line + "\r\n";
+        } else {
+            buffer.appendToLast(line);
+            expected.insert(expected.size() - 2, line);
+        }
+    }
+    ASSERT_EQ(buffer.savedText(), expected);
+
+    buffer.put(1, "short");
+    const std::size_t secondLine = expected.find("\r\n") + 2;
+    expected.replace(secondLine, expected.find("\r\n", secondLine) - secondLine, "short");
+    ASSERT_EQ(buffer.savedText(), expected);
+
+    buffer.shrinkToFit();
+    EXPECT_GE(buffer.capacity(), expected.size());
+    EXPECT_LT(buffer.capacity(), expected.size() + (4u << 20));
+    const OutputBuffer copy = buffer;
+    EXPECT_EQ(copy.savedText(), expected);
+
+    buffer.clear();
+    expectEmpty(buffer);
+    buffer.add("small again");
+    buffer.shrinkToFit();
+    EXPECT_EQ(buffer.savedText(), "small again\r\n");
+    EXPECT_LT(buffer.capacity(), std::size_t{4} << 20);
+    EXPECT_EQ(copy.savedText(), expected);
+}
+
 TEST(OutputBufferTest, ShrinkToFitKeepsTheContents) {
     OutputBuffer buffer;
     buffer.add("abc");

@@ -1,7 +1,6 @@
 #include "conversion/Conversions.h"
 #include "tests/conversion/TestPictures.h"
 
-#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -95,11 +94,18 @@ TEST(StyledTableConversionTest, RandomClassNumbersStayInRangeAndVary) {
     // The default source writes the number without leading zeros, the same in all three places.
     OutputBuffer buffer;
     convertToStyledTable(MemoryPicture(1, 1), white, false, false, buffer);
-    const std::regex styleLine(R"(\.z(0|[1-9][0-9]{0,4}) tr \{height:1;\})");
-    std::smatch match;
     const std::string line = buffer.get(1);
-    ASSERT_TRUE(std::regex_match(line, match, styleLine)) << line;
-    const std::string className = "z" + match[1].str();
+    const std::string prefix = ".z";
+    const std::string suffix = " tr {height:1;}";
+    ASSERT_GT(line.size(), prefix.size() + suffix.size()) << line;
+    ASSERT_EQ(line.substr(0, prefix.size()), prefix) << line;
+    ASSERT_EQ(line.substr(line.size() - suffix.size()), suffix) << line;
+    const std::string digits =
+        line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+    EXPECT_LE(digits.size(), 5u) << line;
+    EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << line;
+    EXPECT_TRUE(digits == "0" || digits[0] != '0') << "leading zero in " << line;
+    const std::string className = "z" + digits;
     EXPECT_EQ(buffer.get(2), "." + className + " tr td {width:1;}");
     EXPECT_EQ(buffer.get(4), "<table width=1 height=1 border=0 cellspacing=0 cellpadding=0 class=" +
                                  className + ">");
