@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     platform::TApplication application(argc, argv);
     application.setTitle(QStringLiteral("Quadrino"));
     TForm1* form = application.createForm<TForm1>();
+    form->activateWindow();
     // Give the window system time to map and paint the window before grabbing it.
     QTimer::singleShot(500, form, [form, output] {
         const bool saved = form->grab().save(output);
