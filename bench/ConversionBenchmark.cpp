@@ -2,7 +2,8 @@
 // the same run. Run from a Release build:
 //   build/release/bench/conversion_benchmark
 // After Google Benchmark's table it prints output bytes per second and the time ratios of the
-// table conversion to its yardsticks:
+// conversions to their yardsticks, in wall-clock and in CPU time (the wall clock also counts
+// whatever else the machine is running):
 //   memcpyFresh        copies into fresh malloc memory with the default small pages;
 //   memcpyFreshLikeBuffer copies into fresh memory obtained the way the output buffer obtains
 //                         its storage (a huge-page mapping), so it pays the same page faults;
@@ -190,18 +191,20 @@ public:
                 continue;
             }
             const auto rate = run.counters.find("bytes_per_second");
+            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
             m_results[run.run_name.function_name] = {
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit),
+                run.GetAdjustedRealTime() / unit, run.GetAdjustedCPUTime() / unit,
                 rate == run.counters.end() ? 0.0 : static_cast<double>(rate->second)};
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-24s %10s %10s\n", "benchmark", "ms/iter", "GB/s");
+        std::printf("\n%-24s %12s %12s %10s\n", "benchmark", "real ms/iter", "CPU ms/iter",
+                    "GB/s real");
         for (const auto& [name, result] : m_results) {
-            std::printf("%-24s %10.1f %10.3f\n", name.c_str(), result.seconds * 1e3,
-                        result.bytesPerSecond / 1e9);
+            std::printf("%-24s %12.1f %12.1f %10.3f\n", name.c_str(), result.seconds * 1e3,
+                        result.cpuSeconds * 1e3, result.bytesPerSecond / 1e9);
         }
         std::printf("\n");
         printRatio("noiseTable", "memcpyFreshLikeBuffer");
@@ -215,13 +218,15 @@ private:
         const auto c = m_results.find(conversion);
         const auto y = m_results.find(yardstick);
         if (c != m_results.end() && y != m_results.end()) {
-            std::printf("time %-22s / %-18s = %.2f\n", conversion.c_str(), yardstick.c_str(),
-                        c->second.seconds / y->second.seconds);
+            std::printf("%-22s / %-21s real time %.2f, CPU time %.2f\n", conversion.c_str(),
+                        yardstick.c_str(), c->second.seconds / y->second.seconds,
+                        c->second.cpuSeconds / y->second.cpuSeconds);
         }
     }
 
     struct Result {
         double seconds;
+        double cpuSeconds;
         double bytesPerSecond;
     };
     std::map<std::string, Result> m_results;
