@@ -4,7 +4,9 @@
 #include "tests/fidelity/BrowserProcess.h"
 #include "tests/fidelity/RenderFixture.h"
 
+#include <algorithm>
 #include <ostream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,9 +65,25 @@ TEST_P(BrowserFidelity, TableConversionShowsEveryPixelExactly) {
     }
 }
 
-// The style-sheet table leaves a column's width to the browser wherever no row has a cell edge
-// there, so its differences are reported, not forbidden. What must hold is that a picture of
-// single-pixel runs, with an edge in every column, comes out exact.
+// Whether some row has a colour change between every two neighbouring columns, so that the
+// style-sheet table has a cell edge at each column line.
+bool hasEdgeAtEveryColumnLine(const quadrino::Picture& picture) {
+    const auto width = static_cast<std::size_t>(picture.width());
+    std::vector<bool> edge(width, false); // edge[x]: a change between columns x - 1 and x
+    std::vector<quadrino::ColorValue> row(width);
+    for (int y = 0; y < picture.height(); ++y) {
+        picture.readRow(y, row.data());
+        for (std::size_t x = 1; x < width; ++x) {
+            edge[x] = edge[x] || row[x] != row[x - 1];
+        }
+    }
+    return std::find(edge.begin() + 1, edge.end(), false) == edge.end();
+}
+
+// The style-sheet table has no widths in its cells, so wherever no row has a cell edge at a column
+// line the browser spreads the width its own way: those differences are reported, not
+// forbidden. Where every column line has an edge somewhere (random pictures, photographs), the
+// columns are pinned and the page must show the picture exactly.
 TEST_P(BrowserFidelity, StyleSheetConversionIsRenderedAndMeasured) {
     try {
         const FragmentPage page = writePage(
@@ -82,7 +100,7 @@ TEST_P(BrowserFidelity, StyleSheetConversionIsRenderedAndMeasured) {
             std::string first;
             const ReportRow row = measureHere(shot, page, index, picture.picture,
                                               picture.background, "style sheet", first);
-            if (picture.name == "photo-300x200") {
+            if (hasEdgeAtEveryColumnLine(picture.picture)) {
                 EXPECT_EQ(row.differing, 0) << picture.name << ": first difference at " << first;
             }
         }
