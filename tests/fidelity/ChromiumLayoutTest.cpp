@@ -7,12 +7,20 @@
 #include "tests/fidelity/RenderFixture.h"
 
 #include <map>
+#include <ostream>
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace fidelity {
+
+// Names the mode in GoogleTest's messages instead of dumping its bytes; found by argument lookup,
+// so it lives beside DocumentMode's namespace rather than in the anonymous one.
+void PrintTo(DocumentMode mode, std::ostream* out) {
+    *out << modeName(mode) << " mode";
+}
+
 namespace {
 
 // Writes "name width height" for every block's table into a hidden element; --dump-dom then prints
