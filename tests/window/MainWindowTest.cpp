@@ -235,6 +235,29 @@ private slots:
         }
     }
 
+    // Scaling rounds like the integer multiply-divide the designs were made with.
+    void scalerRoundsHalvesAwayFromZero_data() {
+        QTest::addColumn<int>("actual");
+        QTest::addColumn<int>("designed");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("same height") << 13 << 13 << 142 << 142;
+        QTest::newRow("smaller font, button width") << 12 << 13 << 142 << 131;
+        QTest::newRow("smaller font, button height") << 12 << 13 << 25 << 23;
+        QTest::newRow("larger font, picture left") << 16 << 13 << 148 << 182;
+        QTest::newRow("exact half rounds up") << 1 << 2 << 3 << 2;
+        QTest::newRow("negative half rounds down") << 1 << 2 << -3 << -2;
+        QTest::newRow("zero") << 15 << 13 << 0 << 0;
+    }
+
+    void scalerRoundsHalvesAwayFromZero() {
+        QFETCH(int, actual);
+        QFETCH(int, designed);
+        QFETCH(int, value);
+        QFETCH(int, expected);
+        QCOMPARE(platform::Scaler(actual, designed)(value), expected);
+    }
+
     void captionsAreNotClipped() {
         for (QWidget* control : m_form->clientArea()->findChildren<QWidget*>()) {
             if (qobject_cast<QAbstractButton*>(control) != nullptr) {
