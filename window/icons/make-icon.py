@@ -2,7 +2,7 @@
 """Draws MAINICON, Quadrino's 32 x 32 two-colour icon, and writes it as a 1-bit palette PNG.
 
 The picture is a small table of 5 x 5 cells whose filled cells form a picture (a hill under a
-sun), which is what the program makes of a bitmap. Run it from anywhere; it rewrites
+sun), which is what the program makes of a bitmap: a table of painted cells. Run it from anywhere; it rewrites
 quadrino.png beside itself.
 """
 import pathlib
@@ -32,7 +32,10 @@ def pixels():
     for y in range(span):
         for x in range(span):
             on_line = x % pitch == 0 or y % pitch == 0
-            filled = not on_line and PICTURE[y // pitch][x // pitch] == "#"
+            # A filled cell keeps a one-pixel paper margin inside its lines, so the table stays
+            # readable where the picture is solid.
+            inner = 1 <= x % pitch - 1 < CELL - 1 and 1 <= y % pitch - 1 < CELL - 1
+            filled = not on_line and inner and PICTURE[y // pitch][x // pitch] == "#"
             grid[y][x] = 1 if on_line or filled else 0
     return grid
 
