@@ -1,14 +1,6 @@
 #pragma once
 
-#if __has_include("conversion/ColorValue.h")
 #include "conversion/ColorValue.h"
-#else
-// Until the conversion library lands; an alias may be declared again with the same type.
-#include <cstdint>
-namespace quadrino {
-using ColorValue = std::uint32_t;
-}
-#endif
 
 #include <QRgb>
 

@@ -1,31 +1,72 @@
 #include "platform/pictures/PictureFile.h"
 
 #include "platform/Exception.h"
-
-#include <cerrno>
-#include <cstring>
+#include "platform/pictures/BitmapFile.h"
+#include "platform/pictures/IconFile.h"
+#include "platform/pictures/MappedFile.h"
+#include "platform/pictures/MetafileRendering.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace platform {
 
+namespace {
+
+enum class FileKind { Bitmap, Icon, EnhancedMetafile, Metafile };
+
+FileKind kindOf(const QString& path) {
+    // The extension is what follows the last dot of the file name itself, as typed; a name
+    // without a dot has an empty one and is reported as "(.)".
+    const QString extension = QFileInfo(path).suffix();
+    const QString lower = extension.toLower();
+    if (lower == u"bmp") {
+        return FileKind::Bitmap;
+    }
+    if (lower == u"ico") {
+        return FileKind::Icon;
+    }
+    if (lower == u"emf") {
+        return FileKind::EnhancedMetafile;
+    }
+    if (lower == u"wmf") {
+        return FileKind::Metafile;
+    }
+    throw Exception("Unknown picture file extension (." + extension.toStdString() + ")");
+}
+
+} // namespace
+
 Graphic loadPictureFile(const QString& path) {
-    const QFileInfo info(path);
-    const QString extension = info.suffix();
-    const QString kind = extension.toLower();
-    if (kind != u"bmp" && kind != u"ico" && kind != u"emf" && kind != u"wmf") {
-        throw Exception("Unknown picture file extension (." + extension.toStdString() + ")");
-    }
-    QImageReader reader(path, kind == u"ico" ? "ico" : "bmp");
-    QImage image = reader.read();
-    if (image.isNull()) {
-        throw Exception(kind == u"ico" ? "Icon image is not valid" : "Bitmap image is not valid");
-    }
+    const FileKind kind = kindOf(path);
+    const MappedFile file(path);
     Graphic graphic;
-    graphic.kind = kind == u"ico" ? GraphicKind::Icon : GraphicKind::Bitmap;
-    graphic.image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                  : QImage::Format_RGB32);
+    switch (kind) {
+    case FileKind::Bitmap: {
+        BitmapProblem problem = BitmapProblem::None;
+        graphic.kind = GraphicKind::Bitmap;
+        graphic.image = decodeBitmap(file.bytes(), problem);
+        if (graphic.image.isNull()) {
+            throw Exception("Bitmap image is not valid");
+        }
+        break;
+    }
+    case FileKind::Icon:
+        graphic.kind = GraphicKind::Icon;
+        graphic.image = decodeIcon(file.bytes());
+        if (graphic.image.isNull()) {
+            throw Exception("Icon image is not valid");
+        }
+        break;
+    case FileKind::EnhancedMetafile:
+    case FileKind::Metafile:
+        graphic.kind = GraphicKind::Metafile;
+        graphic.image = kind == FileKind::EnhancedMetafile ? renderEnhancedMetafile(file.bytes())
+                                                           : renderMetafile(file.bytes());
+        if (graphic.image.isNull()) {
+            throw Exception("Metafile is not valid");
+        }
+        break;
+    }
     return graphic;
 }
 
