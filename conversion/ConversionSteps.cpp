@@ -3,8 +3,6 @@
 #include "conversion/ColorText.h"
 #include "conversion/ConversionError.h"
 
-#include <vector>
-
 namespace quadrino::detail {
 
 void checkPictureSize(const Picture& picture) {
@@ -22,16 +20,6 @@ std::string tableOpening(const Picture& picture, std::string_view attributes) {
     line += attributes;
     line += '>';
     return line;
-}
-
-void addRows(const Picture& picture, const TableRows& rows, OutputBuffer& buffer) {
-    std::vector<ColorValue> pixels(static_cast<std::size_t>(picture.width()));
-    for (int y = 0; y < picture.height(); ++y) {
-        buffer.add(rows.rowOpening());
-        picture.readRow(y, pixels.data());
-        char* const out = buffer.beginAppendToLast(rows.roomForCells());
-        buffer.endAppendToLast(rows.writeCells(y, pixels.data(), out));
-    }
 }
 
 } // namespace quadrino::detail

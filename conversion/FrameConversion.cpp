@@ -1,4 +1,4 @@
-#include "conversion/ConversionSteps.h"
+#include "conversion/ConversionLines.h"
 #include "conversion/Conversions.h"
 
 namespace quadrino {
@@ -6,9 +6,7 @@ namespace quadrino {
 void convertToFrame(const Picture& picture, OutputBuffer& buffer) {
     detail::checkPictureSize(picture);
     buffer.clear();
-    buffer.add(detail::tableOpening(picture, "><tr><td"));
-    // Closing on a line of its own, whatever the height, so the table is always complete.
-    buffer.add("</td></tr></table>");
+    detail::writeFrameLines(picture, buffer);
     buffer.shrinkToFit();
 }
 

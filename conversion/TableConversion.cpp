@@ -1,4 +1,4 @@
-#include "conversion/ConversionSteps.h"
+#include "conversion/ConversionLines.h"
 #include "conversion/Conversions.h"
 
 namespace quadrino {
@@ -7,11 +7,7 @@ void convertToTable(const Picture& picture, ColorValue background, bool vertical
                     OutputBuffer& buffer) {
     detail::checkPictureSize(picture);
     buffer.clear();
-    buffer.add(detail::tableOpening(picture, {}));
-    const TableRows rows =
-        TableRows::forTable(picture.width(), picture.height(), background, vertical, horizontal);
-    detail::addRows(picture, rows, buffer);
-    buffer.add("</table>");
+    detail::writeTableLines(picture, background, vertical, horizontal, buffer);
     buffer.shrinkToFit();
 }
 

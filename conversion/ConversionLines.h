@@ -1,0 +1,61 @@
+#pragma once
+
+// The lines of the three conversions, written to any line list that offers add(),
+// beginAppendToLast() and endAppendToLast(): the OutputBuffer that the window keeps, or the
+// LineWriter that streams to a file. Templates rather than an interface, so the buffer's path
+// compiles to the same direct calls it always had.
+
+#include "conversion/ColorText.h"
+#include "conversion/ConversionSteps.h"
+#include "conversion/Picture.h"
+#include "conversion/TableRows.h"
+
+#include <string>
+#include <vector>
+
+namespace quadrino::detail {
+
+// Adds one line per picture row. Each row's opening line is added before its pixels are read, so
+// a read that fails leaves it in the output.
+template <class Lines> void addRows(const Picture& picture, const TableRows& rows, Lines& lines) {
+    std::vector<ColorValue> pixels(static_cast<std::size_t>(picture.width()));
+    for (int y = 0; y < picture.height(); ++y) {
+        lines.add(rows.rowOpening());
+        picture.readRow(y, pixels.data());
+        char* const out = lines.beginAppendToLast(rows.roomForCells());
+        lines.endAppendToLast(rows.writeCells(y, pixels.data(), out));
+    }
+}
+
+template <class Lines>
+void writeTableLines(const Picture& picture, ColorValue background, bool vertical, bool horizontal,
+                     Lines& lines) {
+    lines.add(tableOpening(picture, {}));
+    addRows(
+        picture,
+        TableRows::forTable(picture.width(), picture.height(), background, vertical, horizontal),
+        lines);
+    lines.add("</table>");
+}
+
+template <class Lines>
+void writeStyledTableLines(const Picture& picture, ColorValue background, bool vertical,
+                           int classNumber, Lines& lines) {
+    std::string className = "z";
+    className += integerText(classNumber);
+    lines.add("<style type=\"text/css\">");
+    lines.add("." + className + " tr {height:1;}");
+    lines.add("." + className + " tr td {width:1;}");
+    lines.add("</style>");
+    lines.add(tableOpening(picture, " class=" + className));
+    addRows(picture, TableRows::forStyledTable(picture.width(), background, vertical), lines);
+    lines.add("</table>");
+}
+
+template <class Lines> void writeFrameLines(const Picture& picture, Lines& lines) {
+    lines.add(tableOpening(picture, "><tr><td"));
+    // Closing on a line of its own, whatever the height, so the table is always complete.
+    lines.add("</td></tr></table>");
+}
+
+} // namespace quadrino::detail
