@@ -63,7 +63,7 @@ QByteArray changed(const std::function<void(QByteArray&)>& change) {
 const Damage damages[] = {
     {"Empty", [] { return QByteArray(); }, BitmapProblem::TooShort},
     {"SignatureOnly", [] { return QByteArray("BM"); }, BitmapProblem::TooShort},
-    {"PngContents", [] { return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1", 24); },
+    {"PngContents", [] { return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1", 20); },
      BitmapProblem::NotBitmap},
     {"HeaderSize66", [] { return changed([](QByteArray& b) { put32(b, bmp::infoSize, 66); }); },
      BitmapProblem::UnknownHeaderSize},
