@@ -61,9 +61,8 @@ TForm::TForm(QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_scrollArea(new QScrollArea(this))
     , m_client(new QWidget)
-    , m_scaled(designTextHeight, designTextHeight) {
+    , m_scaled(textHeight(designFont()), designTextHeight) {
     setFont(designFont());
-    m_scaled = Scaler(textHeight(font()), designTextHeight);
 
     // The scroll area is only the window's inside: it never takes the focus itself and draws no
     // frame, so the controls look as if they sat on the window directly.

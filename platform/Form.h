@@ -41,6 +41,9 @@ public:
     // Designed pixels to actual pixels for this form's font (Scaled).
     const Scaler& scaled() const { return m_scaled; }
 
+    // Centres the window on the desktop the first time it is shown.
+    void setVisible(bool visible) override;
+
 protected:
     // Makes every component of a stored layout in the given order, with the designed size scaled
     // to the font's text height, and builds the Tab cycle from the tab orders. The first control of
@@ -62,9 +65,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-public:
-    void setVisible(bool visible) override;
 
 private:
     void updateScrollRange();
