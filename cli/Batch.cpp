@@ -1,0 +1,114 @@
+#include "cli/Batch.h"
+
+#include "cli/PictureJob.h"
+#include "cli/Progress.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+constexpr const char* programName = "quadrino-convert";
+
+struct Job {
+    std::string picture;
+    std::optional<std::string> output;
+    std::optional<std::int64_t> size; // set once converted
+};
+
+std::vector<Job> jobsFor(const Options& options) {
+    std::vector<Job> jobs;
+    for (const std::string& picture : options.pictures) {
+        Job job{picture, std::nullopt, std::nullopt};
+        if (!options.sizeOnly) {
+            job.output = options.outputDir.empty() ? options.output
+                                                   : outputPathFor(picture, options.outputDir);
+        }
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+void runOne(Job& job, const Options& options, Reporter& reporter) {
+    try {
+        job.size = runJob(job.picture, job.output, options);
+        if (options.verbosity == Verbosity::Verbose) {
+            std::string text = std::string(programName) + ": " + job.picture + ": " +
+                               std::to_string(*job.size) + " characters";
+            if (job.output) {
+                text += " written to " +
+                        (*job.output == standardStream ? "standard output" : *job.output);
+            }
+            reporter.line(text);
+        }
+    } catch (const JobFailure& failure) {
+        reporter.line(std::string(programName) + ": " + failure.name() + ": " + failure.what());
+    } catch (const std::exception& error) {
+        reporter.line(std::string(programName) + ": " + job.picture + ": " + error.what());
+    }
+    reporter.advance();
+}
+
+} // namespace
+
+int runConversions(const Options& options) {
+    std::vector<Job> jobs = jobsFor(options);
+    if (!options.outputDir.empty()) {
+        // A missing folder is made, as "mkdir -p" would; if that fails, each picture reports why
+        // its file cannot be written.
+        std::string folder;
+        for (std::size_t at = 0; at != std::string::npos;) {
+            at = options.outputDir.find('/', at + 1);
+            folder = options.outputDir.substr(0, at);
+            ::mkdir(folder.c_str(), 0777);
+        }
+    }
+
+    const bool showProgress = !options.outputDir.empty() && jobs.size() > 1 &&
+                              options.verbosity != Verbosity::Quiet && ::isatty(STDERR_FILENO);
+    Reporter reporter(jobs.size(), showProgress);
+
+    const std::size_t workers =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, jobs.size());
+    if (workers == 1) {
+        for (Job& job : jobs) {
+            runOne(job, options, reporter);
+        }
+    } else {
+        std::atomic<std::size_t> next = 0;
+        std::vector<std::jthread> pool;
+        for (std::size_t i = 0; i < workers; ++i) {
+            pool.emplace_back([&] {
+                for (std::size_t index = next++; index < jobs.size(); index = next++) {
+                    runOne(jobs[index], options, reporter);
+                }
+            });
+        }
+    }
+    reporter.finish();
+
+    bool allConverted = true;
+    for (const Job& job : jobs) {
+        allConverted = allConverted && job.size.has_value();
+        if (options.sizeOnly && job.size) {
+            // One picture gives the bare number, for scripts; several are labelled, like wc.
+            const std::string text = jobs.size() == 1
+                                         ? std::to_string(*job.size) + "\n"
+                                         : std::to_string(*job.size) + " " + job.picture + "\n";
+            std::fputs(text.c_str(), stdout);
+        }
+    }
+    return allConverted ? 0 : 1;
+}
+
+} // namespace cli

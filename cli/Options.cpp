@@ -1,0 +1,244 @@
+#include "cli/Options.h"
+
+#include <charconv>
+#include <set>
+#include <string_view>
+
+namespace cli {
+
+namespace {
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// "RRGGBB" or "#RRGGBB" as in HTML, red first, into a colour value, which keeps red lowest.
+std::optional<quadrino::ColorValue> parseColor(std::string_view text) {
+    if (!text.empty() && text.front() == '#') {
+        text.remove_prefix(1);
+    }
+    if (text.size() != 6) {
+        return std::nullopt;
+    }
+    for (const char c : text) {
+        if (!isHexDigit(c)) {
+            return std::nullopt;
+        }
+    }
+    unsigned html = 0;
+    std::from_chars(text.data(), text.data() + text.size(), html, 16);
+    return ((html >> 16) & 0xFFu) | (html & 0xFF00u) | ((html & 0xFFu) << 16);
+}
+
+std::optional<int> parseCoordinate(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<PixelPosition> parsePosition(std::string_view text) {
+    const auto comma = text.find(',');
+    if (comma == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto x = parseCoordinate(text.substr(0, comma));
+    const auto y = parseCoordinate(text.substr(comma + 1));
+    if (!x || !y) {
+        return std::nullopt;
+    }
+    return PixelPosition{*x, *y};
+}
+
+Mode parseMode(const std::string& text) {
+    if (text == "table") {
+        return Mode::Table;
+    }
+    if (text == "css") {
+        return Mode::Css;
+    }
+    if (text == "frame") {
+        return Mode::Frame;
+    }
+    throw UsageError("unknown mode '" + text + "' (table, css or frame)");
+}
+
+// Reads the options and the picture names; the checks across options come afterwards.
+class Parser {
+public:
+    explicit Parser(const std::vector<std::string>& arguments)
+        : m_arguments(arguments) {}
+
+    Options parse() {
+        bool optionsEnded = false;
+        bool backgroundGiven = false;
+        bool outputGiven = false;
+        bool quiet = false;
+        bool verbose = false;
+        while (m_next < m_arguments.size()) {
+            std::string argument = m_arguments[m_next++];
+            if (optionsEnded || argument == standardStream || argument.empty() ||
+                argument.front() != '-') {
+                m_options.pictures.push_back(argument);
+                continue;
+            }
+            if (argument == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            // "--name=value" is the same as "--name value".
+            if (const auto equals = argument.find('=');
+                argument.starts_with("--") && equals != std::string::npos) {
+                m_inlineValue = argument.substr(equals + 1);
+                argument.resize(equals);
+            }
+            m_current = argument;
+            if (argument == "--help" || argument == "-h") {
+                m_options.help = true;
+            } else if (argument == "--version") {
+                m_options.version = true;
+            } else if (argument == "--mode") {
+                m_options.mode = parseMode(value());
+            } else if (argument == "--background") {
+                const std::string text = value();
+                backgroundGiven = true;
+                if (text == "none") {
+                    m_options.background.reset();
+                } else if (const auto color = parseColor(text)) {
+                    m_options.background = color;
+                } else {
+                    throw UsageError("--background wants RRGGBB, #RRGGBB or none, not '" + text +
+                                     "'");
+                }
+            } else if (argument == "--background-at") {
+                const std::string text = value();
+                m_options.backgroundAt = parsePosition(text);
+                if (!m_options.backgroundAt) {
+                    throw UsageError("--background-at wants X,Y (two whole numbers from 0), "
+                                     "not '" +
+                                     text + "'");
+                }
+            } else if (argument == "--vertical") {
+                m_options.vertical = true;
+            } else if (argument == "--horizontal") {
+                m_options.horizontal = true;
+            } else if (argument == "-o" || argument == "--output") {
+                m_options.output = value();
+                outputGiven = true;
+            } else if (argument == "--output-dir") {
+                m_options.outputDir = value();
+                if (m_options.outputDir.empty()) {
+                    throw UsageError("--output-dir wants a folder name");
+                }
+            } else if (argument == "--size") {
+                m_options.sizeOnly = true;
+            } else if (argument == "--quiet" || argument == "-q") {
+                quiet = true;
+            } else if (argument == "--verbose" || argument == "-v") {
+                verbose = true;
+            } else {
+                throw UsageError("unknown option '" + argument + "'");
+            }
+            if (m_inlineValue) {
+                throw UsageError("option '" + argument + "' takes no value");
+            }
+        }
+        if (m_options.help || m_options.version) {
+            return m_options;
+        }
+        if (quiet && verbose) {
+            throw UsageError("--quiet and --verbose cannot be used together");
+        }
+        m_options.verbosity = quiet     ? Verbosity::Quiet
+                              : verbose ? Verbosity::Verbose
+                                        : Verbosity::Normal;
+        if (backgroundGiven && m_options.backgroundAt) {
+            throw UsageError("--background and --background-at cannot be used together");
+        }
+        checkDestinations(outputGiven);
+        return m_options;
+    }
+
+private:
+    // The option's value: after "=" when given so, else the next argument.
+    std::string value() {
+        if (m_inlineValue) {
+            std::string text = std::move(*m_inlineValue);
+            m_inlineValue.reset();
+            return text;
+        }
+        if (m_next >= m_arguments.size()) {
+            throw UsageError("option '" + m_current + "' needs a value");
+        }
+        return m_arguments[m_next++];
+    }
+
+    void checkDestinations(bool outputGiven) {
+        const std::vector<std::string>& pictures = m_options.pictures;
+        if (pictures.empty()) {
+            throw UsageError("no picture given");
+        }
+        std::size_t fromStandardInput = 0;
+        for (const std::string& picture : pictures) {
+            fromStandardInput += picture == standardStream ? 1 : 0;
+        }
+        if (fromStandardInput > 1) {
+            throw UsageError("standard input ('-') can be read only once");
+        }
+        if (m_options.sizeOnly) {
+            if (outputGiven || !m_options.outputDir.empty()) {
+                throw UsageError("--size writes no markup, so -o and --output-dir do not apply");
+            }
+            return;
+        }
+        if (!m_options.outputDir.empty()) {
+            if (outputGiven) {
+                throw UsageError("-o and --output-dir cannot be used together");
+            }
+            if (fromStandardInput != 0) {
+                throw UsageError("standard input ('-') has no name to write under --output-dir");
+            }
+            std::set<std::string> outputs;
+            for (const std::string& picture : pictures) {
+                const std::string output = outputPathFor(picture, m_options.outputDir);
+                if (!outputs.insert(output).second) {
+                    throw UsageError("two pictures would both be written to '" + output + "'");
+                }
+            }
+            return;
+        }
+        if (pictures.size() > 1) {
+            throw UsageError("several pictures need --output-dir (or --size)");
+        }
+    }
+
+    const std::vector<std::string>& m_arguments;
+    std::size_t m_next = 0;
+    std::string m_current;
+    std::optional<std::string> m_inlineValue;
+    Options m_options;
+};
+
+} // namespace
+
+Options parseOptions(const std::vector<std::string>& arguments) {
+    return Parser(arguments).parse();
+}
+
+std::string outputPathFor(const std::string& picture, const std::string& outputDir) {
+    const auto slash = picture.find_last_of('/');
+    std::string name = slash == std::string::npos ? picture : picture.substr(slash + 1);
+    // Only the last extension goes; a name that starts with its only dot keeps it.
+    if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot != 0) {
+        name.resize(dot);
+    }
+    std::string path = outputDir;
+    if (!path.ends_with('/')) {
+        path += '/';
+    }
+    return path + name + ".html";
+}
+
+} // namespace cli

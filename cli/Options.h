@@ -1,0 +1,54 @@
+#pragma once
+
+#include "conversion/ColorValue.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum class Mode { Table, Css, Frame };
+
+enum class Verbosity { Quiet, Normal, Verbose };
+
+struct PixelPosition {
+    int x = 0;
+    int y = 0;
+};
+
+// The name that stands for standard input among the pictures, and for standard output after -o.
+inline constexpr const char* standardStream = "-";
+
+struct Options {
+    Mode mode = Mode::Table;
+    // The colour given with --background, empty for --background none. Taken from a pixel when
+    // backgroundAt is set.
+    std::optional<quadrino::ColorValue> background = quadrino::ColorValue{0xFFFFFF};
+    std::optional<PixelPosition> backgroundAt;
+    bool vertical = false;
+    bool horizontal = false;
+    std::string output = standardStream; // -o
+    std::string outputDir;               // --output-dir; empty when not given
+    bool sizeOnly = false;
+    Verbosity verbosity = Verbosity::Normal;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> pictures;
+};
+
+// A command line that cannot be run; what() is the one line to show, without the program's name.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses the arguments after the program's name. With --help or --version the rest is not
+// checked. Throws UsageError.
+Options parseOptions(const std::vector<std::string>& arguments);
+
+// "photos/cat.png" with the folder "out" gives "out/cat.html".
+std::string outputPathFor(const std::string& picture, const std::string& outputDir);
+
+} // namespace cli

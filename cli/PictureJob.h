@@ -1,0 +1,39 @@
+#pragma once
+
+#include "cli/Options.h"
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace cli {
+
+// A picture that could not be converted or an output that could not be written: name is the
+// file to blame as the user typed it (or "standard input" / "standard output"), what() the reason.
+class JobFailure : public std::runtime_error {
+public:
+    JobFailure(std::string name, const std::string& reason)
+        : std::runtime_error(reason)
+        , m_name(std::move(name)) {}
+    const std::string& name() const { return m_name; }
+
+private:
+    std::string m_name;
+};
+
+// The background value for --background none. Colour values of real pixels keep their top byte
+// 0, so no pixel equals it and every opaque cell gets its bgcolor; transparent holes are given
+// this value and so get none. Its hex text is never written, since only cells that differ from
+// the background are.
+inline constexpr quadrino::ColorValue noBackground = 0x01000000;
+
+// Converts one picture ("-" is standard input) as the options say and writes the markup to output
+// ("-" is standard output, any other name a file replaced only when complete); without output it
+// writes nothing and only counts. The picture is decoded before the output is opened, so a picture
+// that fails leaves the output untouched. Returns the output's size as the window reports it
+// (characters without line ends). Throws JobFailure.
+std::int64_t runJob(const std::string& picture, const std::optional<std::string>& output,
+                    const Options& options);
+
+} // namespace cli

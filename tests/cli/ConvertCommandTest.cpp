@@ -1,0 +1,596 @@
+// End-to-end tests: the built quadrino-convert run as a separate process on real files.
+
+#include "conversion/Conversions.h"
+#include "platform/pictures/ColorValueOf.h"
+#include "platform/pictures/PictureFile.h"
+#include "tests/cli/CommandRunner.h"
+#include "tests/cli/GifWriter.h"
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace cli::testing {
+namespace {
+
+using quadrino::ColorValue;
+using quadrino::MemoryPicture;
+using quadrino::OutputBuffer;
+
+constexpr ColorValue white = 0xFFFFFF;
+// HTML's #336699, which the picture below contains.
+constexpr ColorValue steelBlue = 0x996633;
+constexpr const char* usageHint = " (see 'quadrino-convert --help')\n";
+
+// A small photograph-like picture: a gradient with noise, a flat white band and a band of
+// #336699, so cells of every kind occur (runs, single pixels, background, a chosen colour).
+QImage photoLikeImage() {
+    QImage image(41, 23, QImage::Format_RGB32);
+    unsigned noise = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            noise = noise * 1103515245u + 12345u;
+            QRgb color = qRgb(x * 6, y * 11, (noise >> 16) % 4 * 60);
+            if (y % 7 == 3) {
+                color = qRgb(255, 255, 255);
+            } else if (x >= 30 && y > 10) {
+                color = qRgb(0x33, 0x66, 0x99);
+            }
+            image.setPixel(x, y, color);
+        }
+    }
+    return image;
+}
+
+MemoryPicture pictureOf(const QImage& image) {
+    MemoryPicture picture(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            picture.setPixel(x, y, platform::colorValueOf(image.pixel(x, y)));
+        }
+    }
+    return picture;
+}
+
+enum class Mode { Table, Css, Frame };
+
+// What the window saves for the same file: loaded by the window's loader, read pixel by pixel, and
+// converted into its output buffer.
+std::string windowOutput(const QString& bitmap, Mode mode, ColorValue background, bool vertical,
+                         bool horizontal, int classNumber = 0) {
+    const MemoryPicture picture = pictureOf(platform::loadPictureFile(bitmap).image);
+    OutputBuffer buffer;
+    switch (mode) {
+    case Mode::Table:
+        quadrino::convertToTable(picture, background, vertical, horizontal, buffer);
+        break;
+    case Mode::Css:
+        quadrino::convertToStyledTable(picture, background, vertical, horizontal, buffer,
+                                       [classNumber] { return classNumber; });
+        break;
+    case Mode::Frame:
+        quadrino::convertToFrame(picture, buffer);
+        break;
+    }
+    return std::string(buffer.savedText());
+}
+
+std::string tableOf(const MemoryPicture& picture, ColorValue background) {
+    OutputBuffer buffer;
+    quadrino::convertToTable(picture, background, false, false, buffer);
+    return std::string(buffer.savedText());
+}
+
+std::string readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return file.readAll().toStdString();
+}
+
+class ConvertCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(photoLikeImage().save(path("photo.bmp"), "BMP"));
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    void write(const QString& name, const QByteArray& contents) const {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+
+    CommandResult run(const QStringList& arguments, const QByteArray& input = {},
+                      const std::function<void()>& childSetup = {}) const {
+        return runConvert(arguments, m_dir.path(), input, childSetup);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// ---- byte-for-byte equality with the window -------------------------------------------------
+
+struct WindowCase {
+    const char* name;
+    QStringList arguments;
+    Mode mode;
+    ColorValue background;
+    bool vertical;
+    bool horizontal;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MatchesTheWindow : public ConvertCommand, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(MatchesTheWindow, ByteForByte) {
+    const WindowCase& c = GetParam();
+    const CommandResult result = run(c.arguments + QStringList{"photo.bmp", "-o", "out.html"});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardError.isEmpty());
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+    const std::string written = readFile(path("out.html"));
+    int classNumber = 0;
+    if (c.mode == Mode::Css) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(written, match, std::regex("\\.z([0-9]+) tr ")));
+        classNumber = std::stoi(match[1]);
+    }
+    EXPECT_EQ(written, windowOutput(path("photo.bmp"), c.mode, c.background, c.vertical,
+                                    c.horizontal, classNumber));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, MatchesTheWindow,
+    ::testing::Values(
+        WindowCase{"Defaults", {}, Mode::Table, white, false, false},
+        WindowCase{"ModeTable", {"--mode", "table"}, Mode::Table, white, false, false},
+        WindowCase{"Vertical", {"--vertical"}, Mode::Table, white, true, false},
+        WindowCase{"Horizontal", {"--horizontal"}, Mode::Table, white, false, true},
+        WindowCase{"BothAndBackground",
+                   {"--vertical", "--horizontal", "--background", "336699"},
+                   Mode::Table,
+                   steelBlue,
+                   true,
+                   true},
+        WindowCase{
+            "BackgroundWithHash", {"--background=#336699"}, Mode::Table, steelBlue, false, false},
+        WindowCase{"BackgroundLowerCase",
+                   {"--background", "#336699"},
+                   Mode::Table,
+                   steelBlue,
+                   false,
+                   false},
+        WindowCase{
+            "BackgroundAt", {"--background-at", "35,20"}, Mode::Table, steelBlue, false, false},
+        WindowCase{"Css", {"--mode", "css"}, Mode::Css, white, false, false},
+        WindowCase{"CssVerticalBackground",
+                   {"--mode=css", "--vertical", "--horizontal", "--background", "336699"},
+                   Mode::Css,
+                   steelBlue,
+                   true,
+                   true},
+        WindowCase{"Frame", {"--mode", "frame"}, Mode::Frame, white, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConvertCommand, StandardInputAndOutputCarryTheSameBytes) {
+    const std::string expected = windowOutput(path("photo.bmp"), Mode::Table, white, true, false);
+    const CommandResult toStdout = run({"--vertical", "photo.bmp"});
+    ASSERT_EQ(toStdout.exitCode, 0) << toStdout.standardError.toStdString();
+    EXPECT_EQ(toStdout.standardOutput.toStdString(), expected);
+
+    QFile picture(path("photo.bmp"));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    const CommandResult piped = run({"--vertical", "-", "-o", "-"}, picture.readAll());
+    ASSERT_EQ(piped.exitCode, 0) << piped.standardError.toStdString();
+    EXPECT_EQ(piped.standardOutput.toStdString(), expected);
+}
+
+TEST_F(ConvertCommand, SizeCountsCharactersWithoutLineEndsAndWritesNoMarkup) {
+    OutputBuffer buffer;
+    quadrino::convertToTable(pictureOf(photoLikeImage()), white, false, true, buffer);
+    const CommandResult one = run({"--size", "--horizontal", "photo.bmp"});
+    ASSERT_EQ(one.exitCode, 0) << one.standardError.toStdString();
+    EXPECT_EQ(one.standardOutput.toStdString(), std::to_string(buffer.size()) + "\n");
+
+    ASSERT_TRUE(QImage(5, 3, QImage::Format_RGB32).save(path("small.png"), "PNG"));
+    const CommandResult several = run({"--size", "--mode", "frame", "photo.bmp", "small.png"});
+    ASSERT_EQ(several.exitCode, 0) << several.standardError.toStdString();
+    EXPECT_EQ(several.standardOutput.toStdString(),
+              "89 photo.bmp\n"   // "<table width=41 height=23 ...><tr><td>" + closing line
+              "87 small.png\n"); // two digits fewer
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// ---- other picture formats and transparency ---------------------------------------------------
+
+TEST_F(ConvertCommand, PngTransparentPixelsNeverGetBgcolor) {
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(0, 255, 0, 0)); // a hole that still stores green
+    image.setPixel(2, 0, qRgba(255, 255, 255, 255));
+    image.setPixel(0, 1, qRgba(255, 255, 255, 0)); // a hole that stores white
+    image.setPixel(1, 1, qRgba(0, 0, 0, 0));
+    image.setPixel(2, 1, qRgba(0, 0, 255, 128)); // half transparent: its plain colour
+    ASSERT_TRUE(image.save(path("logo.png"), "PNG"));
+
+    const CommandResult none = run({"--background", "none", "logo.png"});
+    ASSERT_EQ(none.exitCode, 0) << none.standardError.toStdString();
+    EXPECT_EQ(none.standardOutput.toStdString(),
+              "<table width=3 height=2 border=0 cellspacing=0 cellpadding=0>\r\n"
+              "<tr height=\"1\"><td width=1 bgcolor=\"#FF0000\"></td><td width=1></td>"
+              "<td width=1 bgcolor=\"#FFFFFF\"></td></tr>\r\n"
+              "<tr height=\"1\"><td colspan=2></td><td bgcolor=\"#0000FF\"></td></tr>\r\n"
+              "</table>\r\n");
+
+    // With green as the background the holes still show the page (the one storing green no
+    // differently from the others), and the white cell keeps its colour.
+    const CommandResult green = run({"--background", "00FF00", "logo.png"});
+    ASSERT_EQ(green.exitCode, 0);
+    EXPECT_EQ(green.standardOutput.toStdString(),
+              "<table width=3 height=2 border=0 cellspacing=0 cellpadding=0>\r\n"
+              "<tr height=\"1\"><td width=1 bgcolor=\"#FF0000\"></td><td width=1></td>"
+              "<td width=1 bgcolor=\"#FFFFFF\"></td></tr>\r\n"
+              "<tr height=\"1\"><td colspan=2></td><td bgcolor=\"#0000FF\"></td></tr>\r\n"
+              "</table>\r\n");
+
+    // With the default white background the opaque white cell loses its bgcolor too.
+    const CommandResult byDefault = run({"logo.png"});
+    EXPECT_NE(byDefault.standardOutput.toStdString().find(
+                  "<td width=1 bgcolor=\"#FF0000\"></td><td width=1></td><td width=1></td>"),
+              std::string::npos);
+}
+
+TEST_F(ConvertCommand, GifTransparentIndexNeverGetsBgcolor) {
+    const std::vector<QRgb> palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 255),
+                                       qRgb(0, 0, 255)};
+    write("anim.gif", gifOf(2, 2, palette, {0, 1, 2, 3}, 1));
+    const CommandResult result = run({"anim.gif"});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_EQ(result.standardOutput.toStdString(),
+              "<table width=2 height=2 border=0 cellspacing=0 cellpadding=0>\r\n"
+              "<tr height=\"1\"><td width=1 bgcolor=\"#FF0000\"></td><td width=1></td></tr>\r\n"
+              "<tr height=\"1\"><td></td><td bgcolor=\"#0000FF\"></td></tr>\r\n"
+              "</table>\r\n");
+
+    // The same picture without transparency: green is an ordinary colour.
+    write("opaque.gif", gifOf(2, 2, palette, {0, 1, 2, 3}, std::nullopt));
+    const CommandResult opaque = run({"opaque.gif"});
+    EXPECT_NE(opaque.standardOutput.toStdString().find("<td width=1 bgcolor=\"#00FF00\"></td>"),
+              std::string::npos);
+}
+
+TEST_F(ConvertCommand, JpegIsConvertedAsQtDecodesIt) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photoLikeImage().save(&buffer, "JPEG", 90));
+    // Named .bmp on purpose: the contents decide.
+    write("photo-really-jpeg.bmp", jpeg);
+    const QImage decoded = QImage::fromData(jpeg, "JPEG").convertToFormat(QImage::Format_RGB32);
+
+    const CommandResult result = run({"photo-really-jpeg.bmp"});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_EQ(result.standardOutput.toStdString(), tableOf(pictureOf(decoded), white));
+}
+
+// ---- several pictures -------------------------------------------------------------------------
+
+TEST_F(ConvertCommand, BatchWritesTheGoodPicturesAndReportsTheBadOne) {
+    ASSERT_TRUE(photoLikeImage().mirrored().save(path("second.png"), "PNG"));
+    write("broken.bmp", QByteArray("BM\x10\0\0\0", 6));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("in"));
+    ASSERT_TRUE(QFile::copy(path("photo.bmp"), path("in/photo.third.bmp")));
+
+    const CommandResult result = run({"--output-dir", "out/html", "photo.bmp", "broken.bmp",
+                                      "second.png", "in/photo.third.bmp"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError.toStdString(),
+              "quadrino-convert: broken.bmp: Bitmap image is not valid (file too short for its "
+              "headers)\n");
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+
+    const std::string photo = windowOutput(path("photo.bmp"), Mode::Table, white, false, false);
+    EXPECT_EQ(readFile(path("out/html/photo.html")), photo);
+    EXPECT_EQ(readFile(path("out/html/photo.third.html")), photo);
+    EXPECT_EQ(readFile(path("out/html/second.html")),
+              tableOf(pictureOf(photoLikeImage().mirrored()), white));
+    EXPECT_FALSE(QFileInfo::exists(path("out/html/broken.html")));
+    EXPECT_EQ(QDir(path("out/html")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST_F(ConvertCommand, VerboseReportsEachPictureAndQuietStaysSilent) {
+    ASSERT_TRUE(photoLikeImage().save(path("other.png"), "PNG"));
+    const std::string size = std::to_string(
+        windowOutput(path("photo.bmp"), Mode::Table, white, false, false).size() - 2 * 25);
+
+    const CommandResult verbose = run({"-v", "--output-dir", "out", "photo.bmp", "other.png"});
+    ASSERT_EQ(verbose.exitCode, 0) << verbose.standardError.toStdString();
+    QStringList lines = verbose.standardError.split('\n', Qt::SkipEmptyParts);
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{
+                         QString::fromStdString("quadrino-convert: other.png: " + size +
+                                                " characters written to out/other.html"),
+                         QString::fromStdString("quadrino-convert: photo.bmp: " + size +
+                                                " characters written to out/photo.html"),
+                     }));
+
+    const CommandResult quiet = run({"--quiet", "--output-dir", "out", "photo.bmp", "other.png"});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_TRUE(quiet.standardError.isEmpty());
+    // No terminal on standard error here, so no progress bar either without --quiet.
+    const CommandResult plain = run({"--output-dir", "out", "photo.bmp", "other.png"});
+    EXPECT_TRUE(plain.standardError.isEmpty());
+}
+
+// ---- every error message --------------------------------------------------------------------
+
+struct ErrorCase {
+    const char* name;
+    QStringList arguments;
+    std::string message; // the whole of standard error
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReportsErrors : public ConvertCommand, public ::testing::WithParamInterface<ErrorCase> {
+protected:
+    void SetUp() override {
+        ConvertCommand::SetUp();
+        write("notes.txt", "just some text\n");
+        QFile photo(path("photo.bmp"));
+        ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+        write("cut.bmp", photo.read(200));
+        // A header that claims 20000 x 10 pixels.
+        QFile::copy(path("photo.bmp"), path("huge.bmp"));
+        QFile file(path("huge.bmp"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(18);
+        file.write(QByteArray("\x20\x4E\0\0\x0A\0\0\0", 8));
+        file.close();
+        ASSERT_TRUE(QImage(16385, 1, QImage::Format_RGB32).save(path("wide.png"), "PNG"));
+        ASSERT_TRUE(QImage(16, 16, QImage::Format_ARGB32).save(path("logo.ico"), "ICO"));
+        write("drawing.wmf", QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(40, '\0'));
+        QByteArray emf(88, '\0');
+        emf[0] = 1;
+        emf.replace(40, 4, " EMF");
+        write("drawing.emf", emf);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(photoLikeImage().save(&buffer, "PNG"));
+        write("cut.png", png.left(60));
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder"));
+    }
+};
+
+TEST_P(ReportsErrors, OneLineNamingTheFile) {
+    const ErrorCase& c = GetParam();
+    const CommandResult result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError.toStdString(), c.message);
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ReportsErrors,
+    ::testing::Values(
+        ErrorCase{"MissingFile",
+                  {"missing.bmp"},
+                  "quadrino-convert: missing.bmp: No such file or directory\n"},
+        ErrorCase{"Folder", {"folder"}, "quadrino-convert: folder: Is a directory\n"},
+        ErrorCase{"UnknownFormat",
+                  {"notes.txt"},
+                  "quadrino-convert: notes.txt: Unknown picture format\n"},
+        ErrorCase{"EmptyStandardInput",
+                  {"-"},
+                  "quadrino-convert: standard input: Unknown picture format\n"},
+        ErrorCase{"DamagedBitmap",
+                  {"cut.bmp"},
+                  "quadrino-convert: cut.bmp: Bitmap image is not valid (file too short for its "
+                  "pixels)\n"},
+        ErrorCase{"DamagedPng",
+                  {"cut.png"},
+                  "quadrino-convert: cut.png: PNG image is not valid (truncated)\n"},
+        ErrorCase{"BitmapTooLarge",
+                  {"huge.bmp"},
+                  "quadrino-convert: huge.bmp: Picture too large (20000 x 10 pixels; at most "
+                  "16384 x 16384)\n"},
+        ErrorCase{"PngTooLarge",
+                  {"wide.png"},
+                  "quadrino-convert: wide.png: Picture too large (16385 x 1 pixels; at most "
+                  "16384 x 16384)\n"},
+        ErrorCase{"Icon",
+                  {"logo.ico"},
+                  "quadrino-convert: logo.ico: Can only modify an image if it contains a "
+                  "bitmap\n"},
+        ErrorCase{"Metafile",
+                  {"drawing.wmf"},
+                  "quadrino-convert: drawing.wmf: Can only modify an image if it contains a "
+                  "bitmap\n"},
+        ErrorCase{"EnhancedMetafile",
+                  {"drawing.emf"},
+                  "quadrino-convert: drawing.emf: Can only modify an image if it contains a "
+                  "bitmap\n"},
+        ErrorCase{"BackgroundAtOutside",
+                  {"--background-at", "41,0", "photo.bmp"},
+                  "quadrino-convert: photo.bmp: --background-at 41,0 lies outside the 41 x 23 "
+                  "picture\n"},
+        ErrorCase{"OutputFolderMissing",
+                  {"photo.bmp", "-o", "nowhere/out.html"},
+                  "quadrino-convert: nowhere/out.html: No such file or directory\n"},
+        ErrorCase{"OutputIsAFolder",
+                  {"photo.bmp", "-o", "folder"},
+                  "quadrino-convert: folder: Is a directory\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UsageCase {
+    const char* name;
+    QStringList arguments;
+    std::string message; // without the program's name and the hint
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RefusesUsage : public ConvertCommand, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(RefusesUsage, ExitTwoWithOneLineAndAHint) {
+    const UsageCase& c = GetParam();
+    const CommandResult result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.standardError.toStdString(), "quadrino-convert: " + c.message + usageHint);
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, RefusesUsage,
+    ::testing::Values(
+        UsageCase{"NoPicture", {}, "no picture given"},
+        UsageCase{"UnknownOption", {"--colour", "photo.bmp"}, "unknown option '--colour'"},
+        UsageCase{"MissingValue", {"photo.bmp", "-o"}, "option '-o' needs a value"},
+        UsageCase{"UnknownMode",
+                  {"--mode", "svg", "photo.bmp"},
+                  "unknown mode 'svg' (table, css or frame)"},
+        UsageCase{"BadColor",
+                  {"--background", "red", "photo.bmp"},
+                  "--background wants RRGGBB, #RRGGBB or none, not 'red'"},
+        UsageCase{"BadPosition",
+                  {"--background-at", "3;4", "photo.bmp"},
+                  "--background-at wants X,Y (two whole numbers from 0), not '3;4'"},
+        UsageCase{"BothBackgrounds",
+                  {"--background", "000000", "--background-at", "1,1", "x"},
+                  "--background and --background-at cannot be used together"},
+        UsageCase{
+            "FlagWithValue", {"--vertical=yes", "photo.bmp"}, "option '--vertical' takes no value"},
+        UsageCase{"QuietAndVerbose",
+                  {"-q", "-v", "photo.bmp"},
+                  "--quiet and --verbose cannot be used together"},
+        UsageCase{"SeveralWithoutFolder",
+                  {"photo.bmp", "photo.bmp"},
+                  "several pictures need --output-dir (or --size)"},
+        UsageCase{"OutputAndFolder",
+                  {"-o", "a.html", "--output-dir", "out", "photo.bmp"},
+                  "-o and --output-dir cannot be used together"},
+        UsageCase{"SizeWithOutput",
+                  {"--size", "-o", "a.html", "photo.bmp"},
+                  "--size writes no markup, so -o and --output-dir do not apply"},
+        UsageCase{"StandardInputTwice",
+                  {"--size", "-", "-"},
+                  "standard input ('-') can be read only once"},
+        UsageCase{"StandardInputInFolder",
+                  {"--output-dir", "out", "-"},
+                  "standard input ('-') has no name to write under --output-dir"},
+        UsageCase{"SameOutputName",
+                  {"--output-dir", "out", "photo.bmp", "x/photo.png"},
+                  "two pictures would both be written to 'out/photo.html'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the atomic replace ---------------------------------------------------------------------
+
+TEST_F(ConvertCommand, FailedPictureLeavesTheExistingOutputAlone) {
+    write("out.html", "old contents\n");
+    write("broken.bmp", "BM");
+    const CommandResult result = run({"broken.bmp", "-o", "out.html"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(readFile(path("out.html")), "old contents\n");
+}
+
+TEST_F(ConvertCommand, WriteFailureLeavesTheExistingOutputAndNoStrayFile) {
+    write("out.html", "old contents\n");
+    // The output is about 30 kB; the limit lets only a part of it reach the disk. With SIGXFSZ
+    // ignored the write fails with EFBIG instead of killing the program.
+    const auto limitFileSize = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const CommandResult result = run({"photo.bmp", "-o", "out.html"}, {}, limitFileSize);
+    EXPECT_FALSE(result.crashed);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError.toStdString(), "quadrino-convert: out.html: File too large\n");
+    EXPECT_EQ(readFile(path("out.html")), "old contents\n");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"out.html", "photo.bmp"}));
+
+    // A new file under the same limit is not created at all.
+    const CommandResult fresh = run({"photo.bmp", "-o", "new.html"}, {}, limitFileSize);
+    EXPECT_EQ(fresh.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(path("new.html")));
+}
+
+TEST_F(ConvertCommand, ReplacingKeepsPermissionsAndFollowsLinks) {
+    write("out.html", "old contents\n");
+    ASSERT_TRUE(QFile::setPermissions(path("out.html"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_TRUE(QFile::link("out.html", path("link.html")));
+    const std::string expected = windowOutput(path("photo.bmp"), Mode::Table, white, false, false);
+
+    const CommandResult result = run({"photo.bmp", "-o", "link.html"});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_TRUE(QFileInfo(path("link.html")).isSymLink());
+    EXPECT_EQ(readFile(path("out.html")), expected);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("out.html")).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+    // A device cannot be replaced; it is written in place.
+    const CommandResult toNull = run({"photo.bmp", "-o", "/dev/null"});
+    EXPECT_EQ(toNull.exitCode, 0) << toNull.standardError.toStdString();
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/null")).exists());
+}
+
+// ---- help, version and the man page ------------------------------------------------------------
+
+TEST_F(ConvertCommand, HelpNamesEveryOptionOfTheManPageAndVersionTheProject) {
+    const CommandResult help = run({"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    const std::string helpText = help.standardOutput.toStdString();
+    EXPECT_TRUE(helpText.starts_with("Usage: quadrino-convert [OPTIONS] PICTURE...\n"));
+
+    const std::string manPage = readFile(QStringLiteral(QUADRINO_MAN_PAGE));
+    const std::regex option(R"(\\fB((?:\\-)+[a-z][a-z\\-]*)\\fR)");
+    int options = 0;
+    for (auto it = std::sregex_iterator(manPage.begin(), manPage.end(), option);
+         it != std::sregex_iterator(); ++it) {
+        const std::string name = std::regex_replace((*it)[1].str(), std::regex(R"(\\-)"), "-");
+        EXPECT_NE(helpText.find(name), std::string::npos) << name << " missing from --help";
+        ++options;
+    }
+    EXPECT_GE(options, 10);
+    // Each option's description reads the same in both.
+    EXPECT_NE(manPage.find("Take the background colour from that pixel."), std::string::npos);
+    EXPECT_NE(helpText.find("take the background colour from that pixel"), std::string::npos);
+
+    const CommandResult version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.standardOutput.toStdString(),
+              std::string("quadrino-convert ") + QUADRINO_VERSION + "\n");
+}
+
+} // namespace
+} // namespace cli::testing
