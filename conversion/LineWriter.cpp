@@ -12,15 +12,15 @@ constexpr std::string_view lineEnd = "\r\n";
 } // namespace
 
 LineWriter::LineWriter(ByteSink& sink, std::size_t capacity)
-    : m_sink(sink)
-    , m_buffer(std::make_unique_for_overwrite<char[]>(capacity))
-    , m_capacity(capacity) {}
+    : m_sink(sink) {
+    m_buffer.resize(capacity);
+}
 
 void LineWriter::add(std::string_view line) {
     closeOpenLine();
     makeRoom(line.size());
     if (!line.empty()) {
-        std::memcpy(m_buffer.get() + m_used, line.data(), line.size());
+        std::memcpy(m_buffer.data() + m_used, line.data(), line.size());
     }
     m_used += line.size();
     m_characters += static_cast<std::int64_t>(line.size());
@@ -33,11 +33,11 @@ char* LineWriter::beginAppendToLast(std::size_t maxLength) {
         throw std::out_of_range("LineWriter: appending without a line");
     }
     makeRoom(maxLength);
-    return m_buffer.get() + m_used;
+    return m_buffer.data() + m_used;
 }
 
 void LineWriter::endAppendToLast(char* end) {
-    const auto written = static_cast<std::size_t>(end - (m_buffer.get() + m_used));
+    const auto written = static_cast<std::size_t>(end - (m_buffer.data() + m_used));
     m_used += written;
     m_characters += static_cast<std::int64_t>(written);
 }
@@ -50,7 +50,7 @@ void LineWriter::finish() {
 void LineWriter::closeOpenLine() {
     if (m_lineOpen) {
         makeRoom(lineEnd.size());
-        std::memcpy(m_buffer.get() + m_used, lineEnd.data(), lineEnd.size());
+        std::memcpy(m_buffer.data() + m_used, lineEnd.data(), lineEnd.size());
         m_used += lineEnd.size();
         m_lineOpen = false;
     }
@@ -61,13 +61,12 @@ void LineWriter::closeOpenLine() {
 // makes it grow.
 void LineWriter::makeRoom(std::size_t length) {
     const std::size_t needed = length + lineEnd.size();
-    if (m_capacity - m_used >= needed) {
+    if (m_buffer.capacity() - m_used >= needed) {
         return;
     }
     drain();
-    if (m_capacity < needed) {
-        m_buffer = std::make_unique_for_overwrite<char[]>(needed);
-        m_capacity = needed;
+    if (m_buffer.capacity() < needed) {
+        m_buffer.resize(needed);
     }
 }
 
@@ -76,7 +75,7 @@ void LineWriter::drain() {
         // Emptied before the write, so a sink that throws does not get the same bytes again.
         const std::size_t used = m_used;
         m_used = 0;
-        m_sink.write(m_buffer.get(), used);
+        m_sink.write(m_buffer.data(), used);
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "conversion/GrowableStorage.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 namespace quadrino {
@@ -53,8 +54,9 @@ private:
     void drain();
 
     ByteSink& m_sink;
-    std::unique_ptr<char[]> m_buffer;
-    std::size_t m_capacity;
+    // A huge-page mapping where the system offers them: filling a few megabytes again and again
+    // then costs a couple of page faults instead of a thousand.
+    detail::GrowableStorage m_buffer;
     std::size_t m_used = 0;
     bool m_lineOpen = false;
     std::int64_t m_lines = 0;

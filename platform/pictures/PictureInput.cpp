@@ -55,7 +55,9 @@ PictureInput PictureInput::fromFile(const std::string& path) {
     }
     PictureInput input;
     input.m_size = static_cast<std::size_t>(status.st_size);
-    void* data = ::mmap(nullptr, input.m_size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+    // Populated at once: the decoder reads every byte, and one call beats a page fault per page.
+    void* data =
+        ::mmap(nullptr, input.m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
     if (data == MAP_FAILED) {
         fail(errno);
     }

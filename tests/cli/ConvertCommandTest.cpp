@@ -6,7 +6,6 @@
 #include "tests/cli/CommandRunner.h"
 #include "tests/cli/GifWriter.h"
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -94,6 +93,35 @@ std::string tableOf(const MemoryPicture& picture, ColorValue background) {
     return std::string(buffer.savedText());
 }
 
+// The options the man page sets in bold, such as "\fB\-\-output\-dir\fR" or a line
+// ".B \-\-size", as typed.
+std::vector<std::string> manPageOptions(const std::string& manPage) {
+    std::vector<std::string> names;
+    for (auto at = manPage.find("\\fB\\-"); at != std::string::npos;
+         at = manPage.find("\\fB\\-", at + 1)) {
+        const auto end = manPage.find("\\fR", at);
+        std::string name;
+        for (auto i = at + 3; i < end; ++i) {
+            if (manPage[i] != '\\') {
+                name += manPage[i];
+            }
+        }
+        names.push_back(name);
+    }
+    // Options alone on a ".B" line.
+    for (auto at = manPage.find("\n.B \\-"); at != std::string::npos;
+         at = manPage.find("\n.B \\-", at + 1)) {
+        std::string name;
+        for (auto i = at + 4; i < manPage.size() && manPage[i] != '\n'; ++i) {
+            if (manPage[i] != '\\') {
+                name += manPage[i];
+            }
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
 std::string readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -151,9 +179,9 @@ TEST_P(MatchesTheWindow, ByteForByte) {
     const std::string written = readFile(path("out.html"));
     int classNumber = 0;
     if (c.mode == Mode::Css) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_search(written, match, std::regex("\\.z([0-9]+) tr ")));
-        classNumber = std::stoi(match[1]);
+        const auto at = written.find(".z");
+        ASSERT_NE(at, std::string::npos);
+        classNumber = std::stoi(written.substr(at + 2, 6));
     }
     EXPECT_EQ(written, windowOutput(path("photo.bmp"), c.mode, c.background, c.vertical,
                                     c.horizontal, classNumber));
@@ -573,15 +601,12 @@ TEST_F(ConvertCommand, HelpNamesEveryOptionOfTheManPageAndVersionTheProject) {
     EXPECT_TRUE(helpText.starts_with("Usage: quadrino-convert [OPTIONS] PICTURE...\n"));
 
     const std::string manPage = readFile(QStringLiteral(QUADRINO_MAN_PAGE));
-    const std::regex option(R"(\\fB((?:\\-)+[a-z][a-z\\-]*)\\fR)");
     int options = 0;
-    for (auto it = std::sregex_iterator(manPage.begin(), manPage.end(), option);
-         it != std::sregex_iterator(); ++it) {
-        const std::string name = std::regex_replace((*it)[1].str(), std::regex(R"(\\-)"), "-");
+    for (const std::string& name : manPageOptions(manPage)) {
         EXPECT_NE(helpText.find(name), std::string::npos) << name << " missing from --help";
         ++options;
     }
-    EXPECT_GE(options, 10);
+    EXPECT_GE(options, 14);
     // Each option's description reads the same in both.
     EXPECT_NE(manPage.find("Take the background colour from that pixel."), std::string::npos);
     EXPECT_NE(helpText.find("take the background colour from that pixel"), std::string::npos);
