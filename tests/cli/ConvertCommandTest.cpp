@@ -17,10 +17,13 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace cli::testing {
 namespace {
@@ -368,6 +371,69 @@ TEST_F(ConvertCommand, VerboseReportsEachPictureAndQuietStaysSilent) {
     // No terminal on standard error here, so no progress bar either without --quiet.
     const CommandResult plain = run({"--output-dir", "out", "photo.bmp", "other.png"});
     EXPECT_TRUE(plain.standardError.isEmpty());
+}
+
+// A pseudo-terminal to stand in as standard error; what the program draws on it is read back.
+class Terminal {
+public:
+    Terminal() {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0) {
+            m_slaveName = ::ptsname(m_master);
+            // Held open here too, so what the program wrote stays readable after it exits.
+            m_slave = ::open(m_slaveName.c_str(), O_RDWR | O_NOCTTY);
+        }
+    }
+    ~Terminal() {
+        ::close(m_slave);
+        ::close(m_master);
+    }
+    bool isOpen() const { return m_slave >= 0; }
+
+    // For the child: standard error becomes the terminal.
+    std::function<void()> asStandardError() const {
+        return [name = m_slaveName] {
+            const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY);
+            ::dup2(fd, STDERR_FILENO);
+        };
+    }
+
+    std::string screen() const {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(m_master, buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        return text;
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_slaveName;
+};
+
+TEST_F(ConvertCommand, ProgressBarOnlyWhenStandardErrorIsATerminal) {
+    ASSERT_TRUE(photoLikeImage().save(path("other.png"), "PNG"));
+    {
+        const Terminal terminal;
+        ASSERT_TRUE(terminal.isOpen());
+        const CommandResult result =
+            run({"--output-dir", "out", "photo.bmp", "other.png"}, {}, terminal.asStandardError());
+        ASSERT_EQ(result.exitCode, 0);
+        const std::string screen = terminal.screen();
+        EXPECT_TRUE(screen.starts_with("\r[" + std::string(40, ' ') + "] 0/2")) << screen;
+        EXPECT_NE(screen.find("\r[" + std::string(40, '#') + "] 2/2"), std::string::npos);
+        // The bar is wiped at the end, leaving the terminal as it was.
+        EXPECT_TRUE(screen.ends_with("\r\033[K")) << screen;
+    }
+    {
+        const Terminal terminal;
+        const CommandResult quiet = run({"-q", "--output-dir", "out", "photo.bmp", "other.png"}, {},
+                                        terminal.asStandardError());
+        EXPECT_EQ(quiet.exitCode, 0);
+        EXPECT_EQ(terminal.screen(), "");
+    }
 }
 
 // ---- every error message --------------------------------------------------------------------
