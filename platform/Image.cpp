@@ -1,5 +1,8 @@
 #include "platform/Image.h"
 
+#include "platform/Exception.h"
+#include "platform/pictures/ColorValueOf.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,6 +18,27 @@ void TImage::setGraphic(Graphic graphic) {
         resize(size);
     }
     update();
+}
+
+const QImage& TImage::bitmap() {
+    if (m_graphic.image.isNull()) {
+        Graphic blank;
+        blank.image = QImage(width(), height(), QImage::Format_RGB32);
+        blank.image.fill(Qt::white);
+        setGraphic(std::move(blank));
+    }
+    if (m_graphic.kind != GraphicKind::Bitmap) {
+        throw Exception("Can only modify an image if it contains a bitmap");
+    }
+    return m_graphic.image;
+}
+
+quadrino::ColorValue TImage::pixel(int x, int y) {
+    const QImage& image = bitmap();
+    if (!image.valid(x, y)) {
+        return 0xFFFFFFFF;
+    }
+    return colorValueOf(image.pixel(x, y));
 }
 
 void TImage::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/ColorValue.h"
 #include "platform/Events.h"
 #include "platform/pictures/Graphic.h"
 
@@ -16,6 +17,14 @@ public:
 
     const Graphic& graphic() const { return m_graphic; }
     void setGraphic(Graphic graphic);
+
+    // The pixels that can be read: those of a bitmap. With no picture yet, the first read makes
+    // the picture a white bitmap of the control's current size. Throws platform::Exception "Can
+    // only modify an image if it contains a bitmap" for an icon or a metafile.
+    const QImage& bitmap();
+    // The colour value of one pixel of bitmap(); a position outside the picture reads as
+    // 0xFFFFFFFF, the "invalid colour" of a device context, as nothing of the picture is there.
+    quadrino::ColorValue pixel(int x, int y);
 
     TMouseEvent OnMouseDown;
 
