@@ -1,5 +1,8 @@
 #include "window/Unit1.h"
 
+#include "conversion/Conversions.h"
+#include "platform/FileWriting.h"
+#include "platform/ImagePicture.h"
 #include "platform/pictures/PictureFile.h"
 
 namespace {
@@ -76,9 +79,19 @@ void TForm1::Button1Click() {
     }
 }
 
-void TForm1::Button2Click() {}
+void TForm1::Button2Click() {
+    const platform::ImagePicture picture(*Image1);
+    quadrino::convertToTable(picture, Shape1->brushColor(), CheckBox1->isChecked(),
+                             CheckBox3->isChecked(), Memo1->Lines);
+    reportSizeAndSave();
+}
 
-void TForm1::Button3Click() {}
+void TForm1::Button3Click() {
+    const platform::ImagePicture picture(*Image1);
+    quadrino::convertToStyledTable(picture, Shape1->brushColor(), CheckBox1->isChecked(),
+                                   CheckBox3->isChecked(), Memo1->Lines);
+    reportSizeAndSave();
+}
 
 void TForm1::FormResize() {
     if (clientHeight() < designedClientHeight) {
@@ -93,4 +106,17 @@ void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int 
     Shape1->setBrushColor(Image1->pixel(x, y));
 }
 
-void TForm1::Button4Click() {}
+void TForm1::Button4Click() {
+    const platform::ImagePicture picture(*Image1);
+    quadrino::convertToFrame(picture, Memo1->Lines);
+    reportSizeAndSave();
+}
+
+// The common end of the conversion commands. The caption shows the size before the dialog opens,
+// so it is reported whether or not the user saves; the file gets the buffer's own bytes.
+void TForm1::reportSizeAndSave() {
+    setCaption(QStringLiteral("Размер: ") + QString::number(Memo1->Lines.size()));
+    if (SaveDialog1->Execute()) {
+        platform::writeFile(SaveDialog1->fileName(), Memo1->Lines.savedText());
+    }
+}

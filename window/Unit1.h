@@ -43,4 +43,7 @@ public:
     void FormResize();
     void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Button4Click();
+
+private:
+    void reportSizeAndSave();
 };
