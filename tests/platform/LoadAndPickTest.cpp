@@ -1,0 +1,367 @@
+// "Загрузить" and clicks on the picture, driven in the real window: the real open dialog gets the
+// file name typed in, failures come up in the real error box, and clicks land where the user's
+// would.
+
+#include "platform/ErrorBox.h"
+#include "platform/pictures/ColorValueOf.h"
+#include "tests/platform/BmpWriter.h"
+#include "tests/platform/MetafileWriter.h"
+#include "tests/window/WindowTestMain.h"
+#include "window/Unit1.h"
+
+#include <memory>
+
+#include <QBuffer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+using platform::testing::BmpSpec;
+using platform::testing::MetafileShapes;
+using platform::testing::writeBmp;
+
+// Handles every modal window that comes up while it lives: the open dialog is taken to the file's
+// folder and gets the name typed into its file name box and Enter pressed (or is cancelled when
+// there is no name), an error box has its text noted and OK pressed.
+class Modals {
+public:
+    explicit Modals(QString typedName)
+        : m_typedName(std::move(typedName)) {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { handle(); });
+        m_timer.start();
+    }
+
+    int dialogs() const { return m_dialogs; }
+    const QStringList& boxes() const { return m_boxes; }
+
+private:
+    void handle() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == m_handled) {
+            return;
+        }
+        m_handled = modal;
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            ++m_dialogs;
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (m_typedName.isEmpty() || edit == nullptr) {
+                dialog->reject();
+                return;
+            }
+            // The user goes to the folder, then types the name: a whole path typed in would bring
+            // up the name completer, which takes the Enter key for itself. The dialog fills the
+            // box with the name chosen last time once it is up, so that is let happen first.
+            const QFileInfo typed(m_typedName);
+            dialog->setDirectory(typed.absolutePath());
+            QCoreApplication::processEvents();
+            edit->selectAll();
+            QTest::keyClicks(edit, typed.fileName());
+            QTest::keyClick(edit, Qt::Key_Return);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            m_boxes << box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else {
+            modal->close();
+        }
+    }
+
+    QString m_typedName;
+    QTimer m_timer;
+    QPointer<QWidget> m_handled;
+    int m_dialogs = 0;
+    QStringList m_boxes;
+};
+
+// The test bitmap: 4 x 3 pixels, every one a different colour.
+constexpr std::uint32_t smallColors[3][4] = {
+    {0xFF0000, 0x00FF00, 0x0000FF, 0x123456},
+    {0xFFFFFF, 0x000000, 0x808080, 0xABCDEF},
+    {0x010203, 0xFEFDFC, 0x7F0080, 0x00FFFF},
+};
+
+// The colour value of a pixel stored as 0xRRGGBB in the test bitmaps.
+quadrino::ColorValue valueOf(std::uint32_t rrggbb) {
+    return platform::colorValueOf(qRgb((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF));
+}
+
+// The large bitmap's pixels: each position has its own colour.
+std::uint32_t largeColor(int x, int y) {
+    return static_cast<std::uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | (x >> 8) << 4 | y >> 8);
+}
+
+QByteArray iconFile() {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(qRgb(0, 128, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "ico").write(image);
+    return bytes;
+}
+
+} // namespace
+
+class LoadAndPickTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<TForm1> m_form;
+
+    QString path(const QString& name) const { return m_folder->filePath(name); }
+
+    void write(const QString& name, const QByteArray& contents) {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents), contents.size());
+    }
+
+    // Presses "Загрузить" and types the name into the dialog; returns the error boxes shown.
+    QStringList load(const QString& typedName, int* dialogs = nullptr) {
+        Modals modals(typedName);
+        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+        if (dialogs != nullptr) {
+            *dialogs = modals.dialogs();
+        }
+        return modals.boxes();
+    }
+
+    // Clicks the picture at a position of its own; returns the error boxes shown.
+    QStringList click(QPoint at, Qt::MouseButton button = Qt::LeftButton,
+                      Qt::KeyboardModifiers modifiers = {}) {
+        Modals modals({});
+        QTest::mouseClick(m_form->Image1, button, modifiers, at);
+        return modals.boxes();
+    }
+
+private slots:
+    void init() {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+        BmpSpec small;
+        small.width = 4;
+        small.height = 3;
+        small.pixel = [](int x, int y) { return smallColors[y][x]; };
+        write("small.bmp", writeBmp(small));
+        BmpSpec large;
+        large.width = 1000;
+        large.height = 700;
+        large.pixel = largeColor;
+        write("large.bmp", writeBmp(large));
+        write("icon.ico", iconFile());
+        write("shapes.emf", platform::testing::writeEnhancedMetafile({}));
+        write("shapes.wmf", platform::testing::writePlaceableMetafile({}));
+        write("damaged.bmp", writeBmp(small).chopped(1));
+        write("damaged.ico", "not an icon");
+        write("damaged.emf", platform::testing::writeEnhancedMetafile({}).left(100));
+        write("damaged.wmf", platform::testing::writePlaceableMetafile({}).chopped(6));
+        write("notes.txt", "not a picture");
+
+        m_form = std::make_unique<TForm1>();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+
+    void cleanup() {
+        m_form.reset();
+        m_folder.reset();
+    }
+
+    void loadsEachKindAtItsSize_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("bitmap") << "small.bmp" << int(platform::GraphicKind::Bitmap) << QSize(4, 3);
+        QTest::newRow("upper-case extension")
+            << "SMALL.BMP" << int(platform::GraphicKind::Bitmap) << QSize(4, 3);
+        QTest::newRow("icon") << "icon.ico" << int(platform::GraphicKind::Icon) << QSize(16, 16);
+        QTest::newRow("enhanced metafile")
+            << "shapes.emf" << int(platform::GraphicKind::Metafile) << QSize(100, 50);
+        QTest::newRow("metafile") << "shapes.wmf" << int(platform::GraphicKind::Metafile)
+                                  << QSize(100, 50);
+    }
+
+    void loadsEachKindAtItsSize() {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QFETCH(QSize, size);
+        if (name == "SMALL.BMP") {
+            QVERIFY(QFile::copy(path("small.bmp"), path(name)));
+        }
+        int dialogs = 0;
+        QCOMPARE(load(path(name), &dialogs), QStringList());
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(int(m_form->Image1->graphic().kind), kind);
+        QCOMPARE(m_form->Image1->size(), size);
+        QCOMPARE(m_form->Image1->graphic().image.size(), size);
+        // Shown unscaled at the designed top-left corner, whatever the picture.
+        QCOMPARE(m_form->Image1->pos(), QPoint(m_form->scaled()(148), 0));
+    }
+
+    void loadingASecondPictureReplacesTheFirst() {
+        QCOMPARE(load(path("large.bmp")), QStringList());
+        QCOMPARE(m_form->Image1->size(), QSize(1000, 700));
+        QCOMPARE(load(path("small.bmp")), QStringList());
+        QCOMPARE(m_form->Image1->size(), QSize(4, 3));
+        QCOMPARE(m_form->Image1->pixel(3, 0), valueOf(0x123456));
+    }
+
+    void cancellingTheDialogChangesNothing() {
+        QCOMPARE(load(path("small.bmp")), QStringList());
+        const QImage before = m_form->Image1->graphic().image;
+        int dialogs = 0;
+        QCOMPARE(load(QString(), &dialogs), QStringList());
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(m_form->Image1->graphic().image, before);
+    }
+
+    void failuresShowTheirMessageAndChangeNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown extension") << "notes.txt"
+                                           << "Unknown picture file extension (.txt)";
+        QTest::newRow("extension as typed") << "notes.TxT"
+                                            << "Unknown picture file extension (.TxT)";
+        QTest::newRow("missing file") << "absent.bmp"
+                                      << "Cannot open file \"%1\". No such file or directory";
+        QTest::newRow("damaged bitmap") << "damaged.bmp"
+                                        << "Bitmap image is not valid";
+        QTest::newRow("damaged icon") << "damaged.ico"
+                                      << "Icon image is not valid";
+        QTest::newRow("damaged enhanced metafile") << "damaged.emf"
+                                                   << "Metafile is not valid";
+        QTest::newRow("damaged metafile") << "damaged.wmf"
+                                          << "Metafile is not valid";
+    }
+
+    void failuresShowTheirMessageAndChangeNothing() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QCOMPARE(load(path("small.bmp")), QStringList());
+        QCOMPARE(click(QPoint(3, 1)), QStringList());
+        const QImage before = m_form->Image1->graphic().image;
+        const quadrino::ColorValue background = m_form->Shape1->brushColor();
+        QCOMPARE(background, valueOf(0xABCDEF));
+
+        const QStringList boxes = load(path(name));
+        const QString expected = platform::errorBoxText(message.arg(path(name)));
+        QCOMPARE(boxes, QStringList{expected});
+        QCOMPARE(m_form->Image1->size(), QSize(4, 3));
+        QCOMPARE(m_form->Image1->graphic().image, before);
+        QCOMPARE(m_form->Shape1->brushColor(), background);
+        QCOMPARE(m_form->caption(), QStringLiteral("Конвертор Quadrino"));
+
+        // The window stays usable: the next load works.
+        QCOMPARE(load(path("shapes.wmf")), QStringList());
+        QCOMPARE(m_form->Image1->size(), QSize(100, 50));
+    }
+
+    void clickTakesThePixelWhateverButtonAndModifiers_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QPoint>("at");
+        // Not (0, 0): QTest clicks a null point at the widget's centre.
+        QTest::newRow("left") << int(Qt::LeftButton) << int(Qt::NoModifier) << QPoint(0, 2);
+        QTest::newRow("right") << int(Qt::RightButton) << int(Qt::NoModifier) << QPoint(3, 0);
+        QTest::newRow("middle with shift")
+            << int(Qt::MiddleButton) << int(Qt::ShiftModifier) << QPoint(2, 1);
+        QTest::newRow("left with control and alt")
+            << int(Qt::LeftButton) << int(Qt::ControlModifier | Qt::AltModifier) << QPoint(3, 2);
+    }
+
+    void clickTakesThePixelWhateverButtonAndModifiers() {
+        QFETCH(int, button);
+        QFETCH(int, modifiers);
+        QFETCH(QPoint, at);
+        QCOMPARE(load(path("small.bmp")), QStringList());
+        QCOMPARE(click(at, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers)),
+                 QStringList());
+        QCOMPARE(m_form->Shape1->brushColor(), valueOf(smallColors[at.y()][at.x()]));
+    }
+
+    void theSecondClickWins() {
+        QCOMPARE(load(path("small.bmp")), QStringList());
+        QCOMPARE(click(QPoint(1, 0)), QStringList());
+        QCOMPARE(click(QPoint(2, 2)), QStringList());
+        QCOMPARE(m_form->Shape1->brushColor(), valueOf(0x7F0080));
+        // The swatch shows it: its inside is painted in the picked colour.
+        const QImage swatch = m_form->Shape1->grab().toImage();
+        QCOMPARE(platform::colorValueOf(swatch.pixel(swatch.width() / 2, swatch.height() / 2)),
+                 valueOf(0x7F0080));
+    }
+
+    void clickOnAScrolledPictureTakesThePixelUnderThePointer() {
+        QCOMPARE(load(path("large.bmp")), QStringList());
+        QScrollArea* area = m_form->scrollArea();
+        QTRY_VERIFY(area->horizontalScrollBar()->maximum() > 0);
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QVERIFY(area->horizontalScrollBar()->value() > 0);
+
+        // A point near the bottom-right of what the window shows, found the way a real click is:
+        // the widget under it, in that widget's coordinates.
+        QWidget* viewport = area->viewport();
+        const QPoint inViewport(viewport->width() - 20, viewport->height() - 15);
+        QWidget* target = viewport->childAt(inViewport);
+        QCOMPARE(target, static_cast<QWidget*>(m_form->Image1));
+        const QPoint local = target->mapFrom(viewport, inViewport);
+        // Independently: the client area is shifted by the scroll bars' values.
+        const QPoint expected(
+            inViewport.x() + area->horizontalScrollBar()->value() - m_form->Image1->x(),
+            inViewport.y() + area->verticalScrollBar()->value() - m_form->Image1->y());
+        QCOMPARE(local, expected);
+        QVERIFY(expected.x() > 500 && expected.y() > 300);
+
+        Modals modals({});
+        QTest::mouseClick(target, Qt::LeftButton, {}, local);
+        QCOMPARE(modals.boxes(), QStringList());
+        QCOMPARE(m_form->Shape1->brushColor(), valueOf(largeColor(expected.x(), expected.y())));
+    }
+
+    void clickBeforeAnyLoadMakesAWhiteBitmap() {
+        m_form->Shape1->setBrushColor(0x123456);
+        const QSize area = m_form->Image1->size();
+        QVERIFY(m_form->Image1->graphic().image.isNull());
+        QCOMPARE(click(QPoint(5, 5)), QStringList());
+        QCOMPARE(m_form->Shape1->brushColor(), quadrino::ColorValue{0xFFFFFF});
+        const platform::Graphic& graphic = m_form->Image1->graphic();
+        QCOMPARE(int(graphic.kind), int(platform::GraphicKind::Bitmap));
+        QCOMPARE(graphic.image.size(), area);
+        QCOMPARE(m_form->Image1->size(), area);
+        QCOMPARE(graphic.image.pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(graphic.image.pixel(area.width() - 1, area.height() - 1), qRgb(255, 255, 255));
+    }
+
+    void clickOnAnIconOrMetafileFailsAndKeepsTheColour_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("icon") << "icon.ico";
+        QTest::newRow("enhanced metafile") << "shapes.emf";
+        QTest::newRow("metafile") << "shapes.wmf";
+    }
+
+    void clickOnAnIconOrMetafileFailsAndKeepsTheColour() {
+        QFETCH(QString, name);
+        QCOMPARE(load(path("small.bmp")), QStringList());
+        QCOMPARE(click(QPoint(1, 0)), QStringList());
+        QCOMPARE(load(path(name)), QStringList());
+        QCOMPARE(click(QPoint(12, 12)), QStringList{platform::errorBoxText(
+                                            "Can only modify an image if it contains a bitmap")});
+        QCOMPARE(m_form->Shape1->brushColor(), valueOf(0x00FF00));
+    }
+};
+
+QUADRINO_WINDOW_TEST_MAIN(LoadAndPickTest)
+
+#include "LoadAndPickTest.moc"
