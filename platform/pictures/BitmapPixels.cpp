@@ -90,28 +90,32 @@ QImage decodeBitFields(std::span<const unsigned char> file, const BitmapLayout& 
 
 QImage decodeIndexed(std::span<const unsigned char> file, const BitmapLayout& layout,
                      BitmapProblem& problem) {
-    QImage image(layout.width, layout.height, QImage::Format_Indexed8);
+    // Straight to 32-bit pixels through the palette: no indexed image in between, which for the
+    // largest pictures would be another 256 MiB and a second pass.
+    QImage image(layout.width, layout.height, QImage::Format_RGB32);
     if (image.isNull()) {
         problem = BitmapProblem::OutOfMemory;
         return {};
     }
-    image.setColorTable(paddedPalette(layout));
+    const QList<QRgb> palette = paddedPalette(layout);
+    const QRgb* colors = palette.constData();
     const int bits = layout.bitCount;
-    const int perByte = 8 / bits;
     const unsigned lowBits = (1u << bits) - 1;
     for (int row = 0; row < layout.height; ++row) {
         const int y = layout.topDown ? row : layout.height - 1 - row;
-        unsigned char* out = image.scanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         const unsigned char* in =
             file.data() + layout.pixelOffset + static_cast<std::size_t>(row) * layout.stride;
-        for (int x = 0; x < layout.width; ++x) {
+        int x = 0;
+        for (const unsigned char* byte = in; x < layout.width; ++byte) {
             // The leftmost pixel sits in the highest bits of its byte.
-            const int shift = 8 - bits * (x % perByte + 1);
-            out[x] = static_cast<unsigned char>((in[x / perByte] >> shift) & lowBits);
+            for (int shift = 8 - bits; shift >= 0 && x < layout.width; shift -= bits, ++x) {
+                out[x] = colors[(*byte >> shift) & lowBits];
+            }
         }
     }
     problem = BitmapProblem::None;
-    return image.convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
 QImage decodeRle(std::span<const unsigned char> file, const BitmapLayout& layout,

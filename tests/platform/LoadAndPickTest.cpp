@@ -3,6 +3,8 @@
 // would.
 
 #include "platform/ErrorBox.h"
+#include "platform/Exception.h"
+#include "platform/ImagePicture.h"
 #include "platform/pictures/ColorValueOf.h"
 #include "tests/platform/BmpWriter.h"
 #include "tests/platform/MetafileWriter.h"
@@ -10,6 +12,7 @@
 #include "window/Unit1.h"
 
 #include <memory>
+#include <vector>
 
 #include <QBuffer>
 #include <QFileDialog>
@@ -359,6 +362,44 @@ private slots:
         QCOMPARE(click(QPoint(12, 12)), QStringList{platform::errorBoxText(
                                             "Can only modify an image if it contains a bitmap")});
         QCOMPARE(m_form->Shape1->brushColor(), valueOf(0x00FF00));
+    }
+
+    // What the conversions read: Image1's size and whole rows of colour values.
+    void conversionsReadRowsOfTheLoadedBitmap() {
+        QCOMPARE(load(path("small.bmp")), QStringList());
+        const platform::ImagePicture picture(*m_form->Image1);
+        QCOMPARE(picture.width(), 4);
+        QCOMPARE(picture.height(), 3);
+        for (int y = 0; y < 3; ++y) {
+            quadrino::ColorValue row[4] = {};
+            picture.readRow(y, row);
+            for (int x = 0; x < 4; ++x) {
+                QCOMPARE(row[x], valueOf(smallColors[y][x]));
+            }
+        }
+    }
+
+    void conversionsReadAWhiteBitmapBeforeAnyLoad() {
+        const QSize area = m_form->Image1->size();
+        const platform::ImagePicture picture(*m_form->Image1);
+        QCOMPARE(QSize(picture.width(), picture.height()), area);
+        std::vector<quadrino::ColorValue> row(static_cast<std::size_t>(area.width()), 0);
+        picture.readRow(area.height() - 1, row.data());
+        QCOMPARE(row, std::vector<quadrino::ColorValue>(row.size(), 0xFFFFFF));
+        QCOMPARE(int(m_form->Image1->graphic().kind), int(platform::GraphicKind::Bitmap));
+    }
+
+    void conversionsCannotReadAnIcon() {
+        QCOMPARE(load(path("icon.ico")), QStringList());
+        const platform::ImagePicture picture(*m_form->Image1);
+        std::vector<quadrino::ColorValue> row(16);
+        try {
+            picture.readRow(0, row.data());
+            QFAIL("an icon's row was read");
+        } catch (const platform::Exception& error) {
+            QCOMPARE(QString(error.what()),
+                     QString("Can only modify an image if it contains a bitmap"));
+        }
     }
 };
 
