@@ -26,12 +26,12 @@ QImage decode(const QByteArray& bytes, BitmapProblem& problem) {
     return decodeBitmap(bytesOf(bytes), problem);
 }
 
-BmpSpec paletteSpec() {
-    BmpSpec spec;
-    spec.bitCount = 8;
-    spec.palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
-    spec.pixel = [](int x, int y) { return static_cast<std::uint32_t>((x + y) % 3); };
-    return spec;
+BmpPicture palettePicture() {
+    BmpPicture picture;
+    picture.bitCount = 8;
+    picture.palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    picture.pixel = [](int x, int y) { return static_cast<std::uint32_t>((x + y) % 3); };
+    return picture;
 }
 
 std::string messageOfLoading(const QByteArray& bytes) {
@@ -50,14 +50,14 @@ struct Damage {
     BitmapProblem expected;
 };
 
-QByteArray changed(BmpSpec spec, const std::function<void(QByteArray&)>& change) {
-    QByteArray bytes = writeBmp(spec);
+QByteArray changed(BmpPicture picture, const std::function<void(QByteArray&)>& change) {
+    QByteArray bytes = writeBmp(picture);
     change(bytes);
     return bytes;
 }
 
 QByteArray changed(const std::function<void(QByteArray&)>& change) {
-    return changed(paletteSpec(), change);
+    return changed(palettePicture(), change);
 }
 
 const Damage damages[] = {
@@ -67,7 +67,7 @@ const Damage damages[] = {
      BitmapProblem::NotBitmap},
     {"HeaderSize66", [] { return changed([](QByteArray& b) { put32(b, bmp::infoSize, 66); }); },
      BitmapProblem::UnknownHeaderSize},
-    {"HeaderPastEnd", [] { return writeBmp(paletteSpec()).left(40); }, BitmapProblem::TooShort},
+    {"HeaderPastEnd", [] { return writeBmp(palettePicture()).left(40); }, BitmapProblem::TooShort},
     {"Planes2", [] { return changed([](QByteArray& b) { put16(b, bmp::planes, 2); }); },
      BitmapProblem::BadPlanes},
     {"BitCount2", [] { return changed([](QByteArray& b) { put16(b, bmp::bitCount, 2); }); },
@@ -108,10 +108,10 @@ const Damage damages[] = {
      BitmapProblem::TopDownRle},
     {"ScatteredMask",
      [] {
-         BmpSpec spec;
-         spec.bitCount = 16;
-         spec.masks = std::array<std::uint32_t, 3>{0xF00F, 0x00F0, 0x0F00};
-         return writeBmp(spec);
+         BmpPicture picture;
+         picture.bitCount = 16;
+         picture.masks = std::array<std::uint32_t, 3>{0xF00F, 0x00F0, 0x0F00};
+         return writeBmp(picture);
      },
      BitmapProblem::BadMasks},
     {"HugePaletteCount",
@@ -119,10 +119,10 @@ const Damage damages[] = {
      BitmapProblem::BadPaletteSize},
     {"PalettePastEnd",
      [] {
-         BmpSpec spec = paletteSpec();
-         spec.width = 1;
-         spec.height = 1;
-         QByteArray bytes = writeBmp(spec);
+         BmpPicture picture = palettePicture();
+         picture.width = 1;
+         picture.height = 1;
+         QByteArray bytes = writeBmp(picture);
          put32(bytes, bmp::colorsUsed, 200); // fewer than 256, more than the file holds
          return bytes;
      },
@@ -133,13 +133,13 @@ const Damage damages[] = {
     {"PixelOffsetPastEnd",
      [] { return changed([](QByteArray& b) { put32(b, bmp::pixelOffset, 0x7FFFFFFF); }); },
      BitmapProblem::BadPixelOffset},
-    {"LastRowCut", [] { return writeBmp(paletteSpec()).chopped(1); },
+    {"LastRowCut", [] { return writeBmp(palettePicture()).chopped(1); },
      BitmapProblem::PixelDataTruncated},
     // 16384 x 16384 at 24 bits promises 768 MiB of pixels; the file has a few bytes.
     {"HugePromiseInSmallFile",
      [] {
-         BmpSpec spec;
-         QByteArray bytes = writeBmp(spec);
+         BmpPicture picture;
+         QByteArray bytes = writeBmp(picture);
          put32(bytes, bmp::width, 16384);
          put32(bytes, bmp::height, 16384);
          bytes.append(QByteArray(1024 - bytes.size(), '\0'));
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedBitmap, ::testing::ValuesIn(damages),
 TEST(BitmapHeader, ValidWriterOutputLoads) {
     // The table above only means something if the undamaged file is accepted.
     BitmapProblem problem = BitmapProblem::TooShort;
-    const QImage image = decode(writeBmp(paletteSpec()), problem);
+    const QImage image = decode(writeBmp(palettePicture()), problem);
     ASSERT_EQ(problem, BitmapProblem::None) << describe(problem);
     EXPECT_EQ(image.size(), QSize(5, 3));
     EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
@@ -178,12 +178,12 @@ TEST(BitmapHeader, ValidWriterOutputLoads) {
 }
 
 TEST(BitmapHeader, LargestBitmapLoadsAndOneMoreIsRefused) {
-    BmpSpec spec;
-    spec.width = 16384;
-    spec.height = 16384;
-    spec.bitCount = 1;
-    spec.palette = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
-    QByteArray bytes = writeBmp(spec);
+    BmpPicture picture;
+    picture.width = 16384;
+    picture.height = 16384;
+    picture.bitCount = 1;
+    picture.palette = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    QByteArray bytes = writeBmp(picture);
     bytes[bmp::afterInfo + 8] = static_cast<char>(0x80); // bottom-left pixel white
 
     BitmapProblem problem = BitmapProblem::TooShort;
@@ -202,14 +202,14 @@ TEST(BitmapHeader, LargestBitmapLoadsAndOneMoreIsRefused) {
 }
 
 TEST(BitmapPixels, SixteenBitChannelsSpanTheFullRange) {
-    BmpSpec spec;
-    spec.width = 4;
-    spec.height = 1;
-    spec.bitCount = 16;
+    BmpPicture picture;
+    picture.width = 4;
+    picture.height = 1;
+    picture.bitCount = 16;
     const std::uint32_t words[] = {0x7FFF, 0x7C00, 0x0010, 0x0000}; // 5-5-5 without masks
-    spec.pixel = [&](int x, int) { return words[x]; };
+    picture.pixel = [&](int x, int) { return words[x]; };
     BitmapProblem problem = BitmapProblem::None;
-    const QImage plain = decode(writeBmp(spec), problem);
+    const QImage plain = decode(writeBmp(picture), problem);
     ASSERT_FALSE(plain.isNull()) << describe(problem);
     EXPECT_EQ(plain.pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(plain.pixel(1, 0), qRgb(255, 0, 0));
@@ -217,10 +217,10 @@ TEST(BitmapPixels, SixteenBitChannelsSpanTheFullRange) {
     EXPECT_EQ(plain.pixel(3, 0), qRgb(0, 0, 0));
 
     // 5-6-5 masks and a 1-bit channel: the top value is always 255.
-    spec.masks = std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x0001};
+    picture.masks = std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x0001};
     const std::uint32_t masked[] = {0xFFFF, 0x07E0, 0x0001, 0x0800};
-    spec.pixel = [&](int x, int) { return masked[x]; };
-    const QImage image = decode(writeBmp(spec), problem);
+    picture.pixel = [&](int x, int) { return masked[x]; };
+    const QImage image = decode(writeBmp(picture), problem);
     ASSERT_FALSE(image.isNull()) << describe(problem);
     EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(1, 0), qRgb(0, 255, 0));
@@ -229,10 +229,10 @@ TEST(BitmapPixels, SixteenBitChannelsSpanTheFullRange) {
 }
 
 TEST(BitmapPixels, IndicesPastThePaletteReadAsBlack) {
-    BmpSpec spec = paletteSpec();
-    spec.pixel = [](int x, int) { return x == 0 ? 2u : 200u; };
+    BmpPicture picture = palettePicture();
+    picture.pixel = [](int x, int) { return x == 0 ? 2u : 200u; };
     BitmapProblem problem = BitmapProblem::None;
-    const QImage image = decode(writeBmp(spec), problem);
+    const QImage image = decode(writeBmp(picture), problem);
     ASSERT_FALSE(image.isNull()) << describe(problem);
     EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 0));
@@ -241,11 +241,11 @@ TEST(BitmapPixels, IndicesPastThePaletteReadAsBlack) {
 
 // An RLE8 picture of 4 x 2 pixels; the codes are appended after a palette of three colours.
 QByteArray rle8(const QByteArray& codes) {
-    BmpSpec spec = paletteSpec();
-    spec.width = 4;
-    spec.height = 2;
-    spec.pixel = nullptr;
-    QByteArray bytes = writeBmp(spec);
+    BmpPicture picture = palettePicture();
+    picture.width = 4;
+    picture.height = 2;
+    picture.pixel = nullptr;
+    QByteArray bytes = writeBmp(picture);
     bytes.truncate(bmp::afterInfo + 12);
     put32(bytes, bmp::compression, 1);
     bytes.append(codes);

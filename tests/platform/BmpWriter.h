@@ -26,7 +26,7 @@ inline constexpr int afterInfo = 54;
 } // namespace bmp
 
 // A valid uncompressed (or bit field) BMP with a 40-byte info header, built in memory.
-struct BmpSpec {
+struct BmpPicture {
     int width = 5;
     int height = 3;
     int bitCount = 24;
@@ -38,7 +38,7 @@ struct BmpSpec {
     std::function<std::uint32_t(int x, int y)> pixel;
 };
 
-QByteArray writeBmp(const BmpSpec& spec);
+QByteArray writeBmp(const BmpPicture& picture);
 
 void put16(QByteArray& bytes, int at, std::uint16_t value);
 void put32(QByteArray& bytes, int at, std::uint32_t value);

@@ -29,7 +29,7 @@
 
 namespace {
 
-using platform::testing::BmpSpec;
+using platform::testing::BmpPicture;
 using platform::testing::MetafileShapes;
 using platform::testing::writeBmp;
 
@@ -152,12 +152,12 @@ private slots:
     void init() {
         m_folder = std::make_unique<QTemporaryDir>();
         QVERIFY(m_folder->isValid());
-        BmpSpec small;
+        BmpPicture small;
         small.width = 4;
         small.height = 3;
         small.pixel = [](int x, int y) { return smallColors[y][x]; };
         write("small.bmp", writeBmp(small));
-        BmpSpec large;
+        BmpPicture large;
         large.width = 1000;
         large.height = 700;
         large.pixel = largeColor;

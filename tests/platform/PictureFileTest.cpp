@@ -7,7 +7,9 @@
 #include "tests/platform/MetafileWriter.h"
 #include "tests/platform/TemporaryFiles.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QBuffer>
 #include <QDir>
@@ -29,11 +31,11 @@ std::string messageOfLoading(const QString& path) {
 }
 
 QByteArray smallBitmap() {
-    BmpSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.pixel = [](int x, int y) { return x == 2 && y == 1 ? 0x123456u : 0xFFFFFFu; };
-    return writeBmp(spec);
+    BmpPicture picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.pixel = [](int x, int y) { return x == 2 && y == 1 ? 0x123456u : 0xFFFFFFu; };
+    return writeBmp(picture);
 }
 
 QByteArray encoded(const QImage& image, const char* format) {
@@ -120,6 +122,46 @@ TEST(PictureFile, RelativePathsAreReportedInFull) {
     EXPECT_EQ(message, "Cannot open file \"" +
                            QDir::cleanPath(files.path("absent.bmp")).toStdString() +
                            "\". No such file or directory");
+}
+
+// One icon file holding the images of several single-image icons, in the order given.
+QByteArray multiSizeIcon(const std::vector<QByteArray>& icons) {
+    const auto u16 = [](const QByteArray& bytes, int at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) |
+                                     static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    QByteArray directory("\0\0\1\0", 4);
+    directory.append(static_cast<char>(icons.size()));
+    directory.append('\0');
+    QByteArray images;
+    const qsizetype firstImage = 6 + 16 * static_cast<qsizetype>(icons.size());
+    for (const QByteArray& icon : icons) {
+        const auto offset = u16(icon, 18) | u16(icon, 20) << 16;
+        QByteArray entry = icon.mid(6, 16);
+        const auto moved = static_cast<std::uint32_t>(firstImage + images.size());
+        for (int i = 0; i < 4; ++i) {
+            entry[12 + i] = static_cast<char>((moved >> (8 * i)) & 0xFF);
+        }
+        directory.append(entry);
+        images.append(icon.mid(offset));
+    }
+    return directory + images;
+}
+
+TEST(PictureFile, IconOfSeveralSizesShowsTheOneNearestTheStandardSize) {
+    QImage small(16, 16, QImage::Format_ARGB32);
+    small.fill(qRgb(0, 0, 255));
+    QImage standard(32, 32, QImage::Format_ARGB32);
+    standard.fill(qRgb(255, 0, 0));
+    QImage large(48, 48, QImage::Format_ARGB32);
+    large.fill(qRgb(0, 255, 0));
+    const TemporaryFiles files;
+    const Graphic graphic = loadPictureFile(files.write(
+        "sizes.ico",
+        multiSizeIcon({encoded(small, "ico"), encoded(large, "ico"), encoded(standard, "ico")})));
+    EXPECT_EQ(graphic.kind, GraphicKind::Icon);
+    EXPECT_EQ(graphic.image.size(), QSize(32, 32));
+    EXPECT_EQ(graphic.image.pixel(16, 16), qRgb(255, 0, 0));
 }
 
 TEST(PictureFile, IconIsShownAtItsSizeWithItsTransparency) {
