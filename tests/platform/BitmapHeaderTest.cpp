@@ -201,6 +201,23 @@ TEST(BitmapHeader, LargestBitmapLoadsAndOneMoreIsRefused) {
     EXPECT_EQ(problem, BitmapProblem::TooLarge);
 }
 
+TEST(BitmapHeader, TrueColourPictureAboveQtsDefaultAllocationLimitLoads) {
+    // 16384 x 4100 at 32 bits a pixel is 262 MiB, past the 256 MiB Qt allows unless told otherwise.
+    BmpPicture picture;
+    picture.width = 16384;
+    picture.height = 4100;
+    picture.bitCount = 24;
+    QByteArray bytes = writeBmp(picture);
+    bytes[bmp::afterInfo] = static_cast<char>(0xFF); // bottom-left pixel blue
+
+    BitmapProblem problem = BitmapProblem::TooShort;
+    const QImage image = decode(bytes, problem);
+    ASSERT_EQ(problem, BitmapProblem::None) << describe(problem);
+    EXPECT_EQ(image.size(), QSize(16384, 4100));
+    EXPECT_EQ(image.pixel(0, 4099), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(16383, 0), qRgb(0, 0, 0));
+}
+
 TEST(BitmapPixels, SixteenBitChannelsSpanTheFullRange) {
     BmpPicture picture;
     picture.width = 4;
