@@ -101,14 +101,7 @@ bool TOpenPictureDialog::Execute() {
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
                      [preview](const QString& path) { preview->showPicture(path); });
 
-    if (!m_fileName.isEmpty()) {
-        dialog.selectFile(m_fileName);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return false;
-    }
-    m_fileName = dialog.selectedFiles().constFirst();
-    return true;
+    return run(dialog);
 }
 
 } // namespace platform

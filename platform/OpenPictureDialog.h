@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include "platform/FileDialog.h"
+
 #include <QStringList>
 
 namespace platform {
@@ -9,21 +9,16 @@ namespace platform {
 // The file-open dialog for pictures: Qt's own dialog (the same on every desktop) with the picture
 // kinds as filters, the first preselected, and a preview of the selected picture beside the file
 // list. A typed name need not exist; loading it reports the failure instead.
-class TOpenPictureDialog : public QObject {
+class TOpenPictureDialog : public TFileDialog {
 public:
     explicit TOpenPictureDialog(QObject* parent)
-        : QObject(parent) {}
+        : TFileDialog(parent) {}
 
     // The filter texts in the order offered.
     static QStringList filters();
 
     // Shows the dialog over the active window; true when the user confirmed a file.
     bool Execute();
-    QString fileName() const { return m_fileName; }
-    void setFileName(const QString& fileName) { m_fileName = fileName; }
-
-private:
-    QString m_fileName;
 };
 
 } // namespace platform

@@ -10,14 +10,7 @@ bool TSaveDialog::Execute() {
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (!m_fileName.isEmpty()) {
-        dialog.selectFile(m_fileName);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return false;
-    }
-    m_fileName = dialog.selectedFiles().constFirst();
-    return true;
+    return run(dialog);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/pictures/MappedFile.h"
 
 #include "platform/Exception.h"
+#include "platform/pictures/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,30 +24,12 @@ namespace {
     throw Exception("Cannot open file \"" + absolute.toStdString() + "\". " + std::strerror(error));
 }
 
-// Closes the descriptor on every way out of the constructor; the mapping outlives it.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 MappedFile::MappedFile(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     // Non-blocking so that a FIFO given by name cannot hang the program; it is refused below.
-    const Descriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const FileDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         cannotOpen(path, errno);
     }

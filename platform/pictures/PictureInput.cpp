@@ -1,6 +1,7 @@
 #include "platform/pictures/PictureInput.h"
 
 #include "platform/Exception.h"
+#include "platform/pictures/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,27 +20,10 @@ namespace {
     throw Exception(std::strerror(error));
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 PictureInput PictureInput::fromFile(const std::string& path) {
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         fail(errno);
     }
@@ -56,8 +40,7 @@ PictureInput PictureInput::fromFile(const std::string& path) {
     PictureInput input;
     input.m_size = static_cast<std::size_t>(status.st_size);
     // Populated at once: the decoder reads every byte, and one call beats a page fault per page.
-    void* data =
-        ::mmap(nullptr, input.m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
+    void* data = ::mmap(nullptr, input.m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
     if (data == MAP_FAILED) {
         fail(errno);
     }
