@@ -20,9 +20,7 @@ void ImagePicture::readRow(int y, quadrino::ColorValue* out) const {
             out[x] = qAlpha(row[x]) == 0 ? m_holeValue : platform::colorValueOf(row[x]);
         }
     } else {
-        for (int x = 0; x < width; ++x) {
-            out[x] = platform::colorValueOf(row[x]);
-        }
+        platform::colorValuesOf(row, width, out);
     }
 }
 

@@ -19,10 +19,7 @@ void ImagePicture::readRow(int y, quadrino::ColorValue* out) const {
     }
     // Bitmaps are always 32 bits a pixel (Format_RGB32 or Format_ARGB32), so the scan line is an
     // array of QRgb that converts in one pass without a call per pixel.
-    const auto* row = reinterpret_cast<const QRgb*>(bitmap.constScanLine(y));
-    for (int x = 0; x < width(); ++x) {
-        out[x] = colorValueOf(row[x]);
-    }
+    colorValuesOf(reinterpret_cast<const QRgb*>(bitmap.constScanLine(y)), width(), out);
 }
 
 } // namespace platform

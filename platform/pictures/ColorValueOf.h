@@ -14,4 +14,12 @@ constexpr quadrino::ColorValue colorValueOf(QRgb rgb) {
            static_cast<quadrino::ColorValue>(qBlue(rgb)) << 16;
 }
 
+// One scan line of a 32-bit QImage into colour values: the loop every picture adapter runs once a
+// row, kept in one place so that each reads pixels the same way.
+inline void colorValuesOf(const QRgb* row, int width, quadrino::ColorValue* out) {
+    for (int x = 0; x < width; ++x) {
+        out[x] = colorValueOf(row[x]);
+    }
+}
+
 } // namespace platform
