@@ -1,6 +1,6 @@
 #include "cli/ImagePicture.h"
 
-#include "platform/pictures/ColorValueOf.h"
+#include "pictures/ColorValueOf.h"
 
 #include <utility>
 
@@ -17,10 +17,10 @@ void ImagePicture::readRow(int y, quadrino::ColorValue* out) const {
     const int width = m_image.width();
     if (m_holes) {
         for (int x = 0; x < width; ++x) {
-            out[x] = qAlpha(row[x]) == 0 ? m_holeValue : platform::colorValueOf(row[x]);
+            out[x] = qAlpha(row[x]) == 0 ? m_holeValue : pictures::colorValueOf(row[x]);
         }
     } else {
-        platform::colorValuesOf(row, width, out);
+        pictures::colorValuesOf(row, width, out);
     }
 }
 

@@ -4,10 +4,10 @@
 #include "cli/OutputFiles.h"
 #include "conversion/ConversionError.h"
 #include "conversion/StreamedConversions.h"
-#include "platform/Exception.h"
-#include "platform/pictures/ColorValueOf.h"
-#include "platform/pictures/PictureContents.h"
-#include "platform/pictures/PictureInput.h"
+#include "pictures/PictureError.h"
+#include "pictures/ColorValueOf.h"
+#include "pictures/PictureContents.h"
+#include "pictures/PictureInput.h"
 
 #include <memory>
 #include <new>
@@ -22,13 +22,13 @@ std::string displayName(const std::string& name, const char* stream) {
     return name == standardStream ? stream : name;
 }
 
-platform::DecodedPicture loadPicture(const std::string& picture) {
+pictures::DecodedPicture loadPicture(const std::string& picture) {
     try {
-        const platform::PictureInput input = picture == standardStream
-                                                 ? platform::PictureInput::fromStandardInput()
-                                                 : platform::PictureInput::fromFile(picture);
-        return platform::decodePictureContents(input.bytes());
-    } catch (const platform::Exception& error) {
+        const pictures::PictureInput input = picture == standardStream
+                                                 ? pictures::PictureInput::fromStandardInput()
+                                                 : pictures::PictureInput::fromFile(picture);
+        return pictures::decodePictureContents(input.bytes());
+    } catch (const pictures::PictureError& error) {
         throw JobFailure(displayName(picture, "standard input"), error.what());
     } catch (const std::bad_alloc&) {
         throw JobFailure(displayName(picture, "standard input"), "out of memory");
@@ -46,7 +46,7 @@ quadrino::ColorValue backgroundFor(const std::string& picture, const QImage& ima
                                  std::to_string(image.height()) + " picture");
         }
         // Like a click on the picture: the pixel's colour, whatever its alpha.
-        return platform::colorValueOf(image.pixel(x, y));
+        return pictures::colorValueOf(image.pixel(x, y));
     }
     return options.background.value_or(noBackground);
 }
@@ -70,7 +70,7 @@ void convert(const quadrino::Picture& picture, quadrino::ColorValue background,
 
 std::int64_t runJob(const std::string& picture, const std::optional<std::string>& output,
                     const Options& options) {
-    const platform::DecodedPicture decoded = loadPicture(picture);
+    const pictures::DecodedPicture decoded = loadPicture(picture);
     const quadrino::ColorValue background = backgroundFor(picture, decoded.image, options);
     // Transparent holes take the background's value, so they come out as background cells.
     const ImagePicture source(decoded.image, decoded.transparentHoles, background);

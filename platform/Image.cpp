@@ -1,7 +1,7 @@
 #include "platform/Image.h"
 
 #include "platform/Exception.h"
-#include "platform/pictures/ColorValueOf.h"
+#include "pictures/ColorValueOf.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,7 +11,7 @@ namespace platform {
 TImage::TImage(QWidget* parent)
     : QWidget(parent) {}
 
-void TImage::setGraphic(Graphic graphic) {
+void TImage::setGraphic(pictures::Graphic graphic) {
     m_graphic = std::move(graphic);
     const QSize size = m_graphic.image.size();
     if (size.width() > 0 && size.height() > 0) {
@@ -22,12 +22,12 @@ void TImage::setGraphic(Graphic graphic) {
 
 const QImage& TImage::bitmap() {
     if (m_graphic.image.isNull()) {
-        Graphic blank;
+        pictures::Graphic blank;
         blank.image = QImage(width(), height(), QImage::Format_RGB32);
         blank.image.fill(Qt::white);
         setGraphic(std::move(blank));
     }
-    if (m_graphic.kind != GraphicKind::Bitmap) {
+    if (m_graphic.kind != pictures::GraphicKind::Bitmap) {
         throw Exception("Can only modify an image if it contains a bitmap");
     }
     return m_graphic.image;
@@ -38,7 +38,7 @@ quadrino::ColorValue TImage::pixel(int x, int y) {
     if (!image.valid(x, y)) {
         return 0xFFFFFFFF;
     }
-    return colorValueOf(image.pixel(x, y));
+    return pictures::colorValueOf(image.pixel(x, y));
 }
 
 void TImage::paintEvent(QPaintEvent*) {

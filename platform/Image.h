@@ -2,7 +2,7 @@
 
 #include "conversion/ColorValue.h"
 #include "platform/Events.h"
-#include "platform/pictures/Graphic.h"
+#include "pictures/Graphic.h"
 
 #include <QWidget>
 
@@ -15,8 +15,8 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent);
 
-    const Graphic& graphic() const { return m_graphic; }
-    void setGraphic(Graphic graphic);
+    const pictures::Graphic& graphic() const { return m_graphic; }
+    void setGraphic(pictures::Graphic graphic);
 
     // The pixels that can be read: those of a bitmap. With no picture yet, the first read makes
     // the picture a white bitmap of the control's current size. Throws platform::Exception "Can
@@ -33,7 +33,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    Graphic m_graphic;
+    pictures::Graphic m_graphic;
 };
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/ImagePicture.h"
 
-#include "platform/pictures/ColorValueOf.h"
+#include "pictures/ColorValueOf.h"
 
 #include <stdexcept>
 
@@ -19,7 +19,7 @@ void ImagePicture::readRow(int y, quadrino::ColorValue* out) const {
     }
     // Bitmaps are always 32 bits a pixel (Format_RGB32 or Format_ARGB32), so the scan line is an
     // array of QRgb that converts in one pass without a call per pixel.
-    colorValuesOf(reinterpret_cast<const QRgb*>(bitmap.constScanLine(y)), width(), out);
+    pictures::colorValuesOf(reinterpret_cast<const QRgb*>(bitmap.constScanLine(y)), width(), out);
 }
 
 } // namespace platform

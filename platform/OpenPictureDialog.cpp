@@ -1,6 +1,6 @@
 #include "platform/OpenPictureDialog.h"
 
-#include "platform/pictures/PictureFile.h"
+#include "pictures/PictureFile.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -54,7 +54,7 @@ public:
         m_picture->clear();
         QImage image;
         try {
-            image = loadPictureFile(path).image;
+            image = pictures::loadPictureFile(path).image;
         } catch (const std::exception&) {
             // A file that is no picture, or a folder, simply has no preview.
             return;

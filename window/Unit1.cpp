@@ -3,7 +3,7 @@
 #include "conversion/Conversions.h"
 #include "platform/FileWriting.h"
 #include "platform/ImagePicture.h"
-#include "platform/pictures/PictureFile.h"
+#include "pictures/PictureFile.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TForm1::TForm1(QWidget* parent)
 void TForm1::Button1Click() {
     if (OpenPictureDialog1->Execute()) {
         // Loading throws before anything is replaced, so a failure leaves the picture as it was.
-        Image1->setGraphic(platform::loadPictureFile(OpenPictureDialog1->fileName()));
+        Image1->setGraphic(pictures::loadPictureFile(OpenPictureDialog1->fileName()));
     }
 }
 

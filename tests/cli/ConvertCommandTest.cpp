@@ -1,8 +1,8 @@
 // End-to-end tests: the built quadrino-convert run as a separate process on real files.
 
 #include "conversion/Conversions.h"
-#include "platform/pictures/ColorValueOf.h"
-#include "platform/pictures/PictureFile.h"
+#include "pictures/ColorValueOf.h"
+#include "pictures/PictureFile.h"
 #include "tests/cli/CommandRunner.h"
 #include "tests/cli/GifWriter.h"
 
@@ -61,7 +61,7 @@ MemoryPicture pictureOf(const QImage& image) {
     MemoryPicture picture(image.width(), image.height());
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            picture.setPixel(x, y, platform::colorValueOf(image.pixel(x, y)));
+            picture.setPixel(x, y, pictures::colorValueOf(image.pixel(x, y)));
         }
     }
     return picture;
@@ -73,7 +73,7 @@ enum class Mode { Table, Css, Frame };
 // converted into its output buffer.
 std::string windowOutput(const QString& bitmap, Mode mode, ColorValue background, bool vertical,
                          bool horizontal, int classNumber = 0) {
-    const MemoryPicture picture = pictureOf(platform::loadPictureFile(bitmap).image);
+    const MemoryPicture picture = pictureOf(pictures::loadPictureFile(bitmap).image);
     OutputBuffer buffer;
     switch (mode) {
     case Mode::Table:

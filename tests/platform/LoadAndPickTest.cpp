@@ -5,9 +5,9 @@
 #include "platform/ErrorBox.h"
 #include "platform/Exception.h"
 #include "platform/ImagePicture.h"
-#include "platform/pictures/ColorValueOf.h"
-#include "tests/platform/BmpWriter.h"
-#include "tests/platform/MetafileWriter.h"
+#include "pictures/ColorValueOf.h"
+#include "tests/pictures/BmpWriter.h"
+#include "tests/pictures/MetafileWriter.h"
 #include "tests/window/WindowTestMain.h"
 #include "window/Unit1.h"
 
@@ -29,9 +29,9 @@
 
 namespace {
 
-using platform::testing::BmpPicture;
-using platform::testing::MetafileShapes;
-using platform::testing::writeBmp;
+using pictures::testing::BmpPicture;
+using pictures::testing::MetafileShapes;
+using pictures::testing::writeBmp;
 
 // Handles every modal window that comes up while it lives: the open dialog is taken to the file's
 // folder and gets the name typed into its file name box and Enter pressed (or is cancelled when
@@ -95,7 +95,7 @@ constexpr std::uint32_t smallColors[3][4] = {
 
 // The colour value of a pixel stored as 0xRRGGBB in the test bitmaps.
 quadrino::ColorValue valueOf(std::uint32_t rrggbb) {
-    return platform::colorValueOf(qRgb((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF));
+    return pictures::colorValueOf(qRgb((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF));
 }
 
 // The large bitmap's pixels: each position has its own colour.
@@ -163,12 +163,12 @@ private slots:
         large.pixel = largeColor;
         write("large.bmp", writeBmp(large));
         write("icon.ico", iconFile());
-        write("shapes.emf", platform::testing::writeEnhancedMetafile({}));
-        write("shapes.wmf", platform::testing::writePlaceableMetafile({}));
+        write("shapes.emf", pictures::testing::writeEnhancedMetafile({}));
+        write("shapes.wmf", pictures::testing::writePlaceableMetafile({}));
         write("damaged.bmp", writeBmp(small).chopped(1));
         write("damaged.ico", "not an icon");
-        write("damaged.emf", platform::testing::writeEnhancedMetafile({}).left(100));
-        write("damaged.wmf", platform::testing::writePlaceableMetafile({}).chopped(6));
+        write("damaged.emf", pictures::testing::writeEnhancedMetafile({}).left(100));
+        write("damaged.wmf", pictures::testing::writePlaceableMetafile({}).chopped(6));
         write("notes.txt", "not a picture");
 
         m_form = std::make_unique<TForm1>();
@@ -185,13 +185,13 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("bitmap") << "small.bmp" << int(platform::GraphicKind::Bitmap) << QSize(4, 3);
+        QTest::newRow("bitmap") << "small.bmp" << int(pictures::GraphicKind::Bitmap) << QSize(4, 3);
         QTest::newRow("upper-case extension")
-            << "SMALL.BMP" << int(platform::GraphicKind::Bitmap) << QSize(4, 3);
-        QTest::newRow("icon") << "icon.ico" << int(platform::GraphicKind::Icon) << QSize(16, 16);
+            << "SMALL.BMP" << int(pictures::GraphicKind::Bitmap) << QSize(4, 3);
+        QTest::newRow("icon") << "icon.ico" << int(pictures::GraphicKind::Icon) << QSize(16, 16);
         QTest::newRow("enhanced metafile")
-            << "shapes.emf" << int(platform::GraphicKind::Metafile) << QSize(100, 50);
-        QTest::newRow("metafile") << "shapes.wmf" << int(platform::GraphicKind::Metafile)
+            << "shapes.emf" << int(pictures::GraphicKind::Metafile) << QSize(100, 50);
+        QTest::newRow("metafile") << "shapes.wmf" << int(pictures::GraphicKind::Metafile)
                                   << QSize(100, 50);
     }
 
@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(m_form->Shape1->brushColor(), valueOf(0x7F0080));
         // The swatch shows it: its inside is painted in the picked colour.
         const QImage swatch = m_form->Shape1->grab().toImage();
-        QCOMPARE(platform::colorValueOf(swatch.pixel(swatch.width() / 2, swatch.height() / 2)),
+        QCOMPARE(pictures::colorValueOf(swatch.pixel(swatch.width() / 2, swatch.height() / 2)),
                  valueOf(0x7F0080));
     }
 
@@ -339,8 +339,8 @@ private slots:
         QVERIFY(m_form->Image1->graphic().image.isNull());
         QCOMPARE(click(QPoint(5, 5)), QStringList());
         QCOMPARE(m_form->Shape1->brushColor(), quadrino::ColorValue{0xFFFFFF});
-        const platform::Graphic& graphic = m_form->Image1->graphic();
-        QCOMPARE(int(graphic.kind), int(platform::GraphicKind::Bitmap));
+        const pictures::Graphic& graphic = m_form->Image1->graphic();
+        QCOMPARE(int(graphic.kind), int(pictures::GraphicKind::Bitmap));
         QCOMPARE(graphic.image.size(), area);
         QCOMPARE(m_form->Image1->size(), area);
         QCOMPARE(graphic.image.pixel(0, 0), qRgb(255, 255, 255));
@@ -386,7 +386,7 @@ private slots:
         std::vector<quadrino::ColorValue> row(static_cast<std::size_t>(area.width()), 0);
         picture.readRow(area.height() - 1, row.data());
         QCOMPARE(row, std::vector<quadrino::ColorValue>(row.size(), 0xFFFFFF));
-        QCOMPARE(int(m_form->Image1->graphic().kind), int(platform::GraphicKind::Bitmap));
+        QCOMPARE(int(m_form->Image1->graphic().kind), int(pictures::GraphicKind::Bitmap));
     }
 
     void conversionsCannotReadAnIcon() {

@@ -68,8 +68,8 @@ QString captionOf(QWidget* control) {
     return {};
 }
 
-platform::Graphic pictureOfSize(int width, int height) {
-    platform::Graphic graphic;
+pictures::Graphic pictureOfSize(int width, int height) {
+    pictures::Graphic graphic;
     graphic.image = QImage(width, height, QImage::Format_RGB32);
     graphic.image.fill(Qt::red);
     return graphic;

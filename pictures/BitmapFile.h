@@ -1,0 +1,16 @@
+#pragma once
+
+#include "pictures/BitmapHeader.h"
+
+#include <span>
+
+#include <QImage>
+
+namespace pictures {
+
+// Decodes a whole BMP file held in memory into a Format_RGB32 or Format_ARGB32 image, or returns a
+// null image with the reason in problem. The headers are validated first, so nothing is allocated
+// for a picture the file cannot hold.
+QImage decodeBitmap(std::span<const unsigned char> file, BitmapProblem& problem);
+
+} // namespace pictures

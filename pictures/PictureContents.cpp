@@ -1,0 +1,183 @@
+#include "pictures/PictureContents.h"
+
+#include "pictures/PictureError.h"
+#include "pictures/BitmapFile.h"
+#include "pictures/BitmapHeader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
+namespace pictures {
+
+namespace {
+
+bool startsWith(std::span<const unsigned char> bytes, std::initializer_list<unsigned char> magic,
+                std::size_t offset = 0) {
+    return bytes.size() >= offset + magic.size() &&
+           std::equal(magic.begin(), magic.end(), bytes.begin() + static_cast<long>(offset));
+}
+
+[[noreturn]] void tooLarge(std::int64_t width, std::int64_t height) {
+    throw PictureError("Picture too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels; at most " + std::to_string(maxBitmapDimension) + " x " +
+                    std::to_string(maxBitmapDimension) + ")");
+}
+
+// Qt refuses images above 256 MB by default; our cap on width and height, checked before Qt
+// allocates anything, is the real limit.
+void raiseQtAllocationLimit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr qint64 largestImage = qint64{maxBitmapDimension} * maxBitmapDimension * 4;
+        QImageReader::setAllocationLimit(static_cast<int>(largestImage >> 20));
+    });
+}
+
+std::int64_t littleEndian(std::span<const unsigned char> bytes, std::size_t at, std::size_t size) {
+    std::uint64_t value = 0;
+    for (std::size_t i = size; i-- > 0;) {
+        value = value << 8 | bytes[at + i];
+    }
+    // Sign-extend 32-bit fields: a negative height means rows run top-down.
+    return size == 4 ? static_cast<std::int32_t>(value) : static_cast<std::int64_t>(value);
+}
+
+DecodedPicture decodeBitmapContents(std::span<const unsigned char> bytes) {
+    BitmapLayout layout;
+    if (parseBitmapHeader(bytes, layout) == BitmapProblem::TooLarge) {
+        // The parser stops before it records the size; the headers were long enough to get here.
+        // An OS/2 core header (12 bytes) has 16-bit sizes, every later one 32-bit.
+        const std::size_t field = littleEndian(bytes, 14, 4) == 12 ? 2 : 4;
+        const std::int64_t height = littleEndian(bytes, 18 + field, field);
+        tooLarge(littleEndian(bytes, 18, field), height < 0 ? -height : height);
+    }
+    BitmapProblem problem = BitmapProblem::None;
+    DecodedPicture picture;
+    picture.image = decodeBitmap(bytes, problem);
+    if (picture.image.isNull()) {
+        throw PictureError(std::string("Bitmap image is not valid (") + describe(problem) + ")");
+    }
+    return picture;
+}
+
+// Walks a PNG's chunks up to IEND. libpng reports a file that ends early by printing to standard
+// error itself before Qt learns of it, so truncation is caught here first.
+bool pngChunksComplete(std::span<const unsigned char> bytes) {
+    std::uint64_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const std::uint64_t length = std::uint64_t{bytes[at]} << 24 |
+                                     std::uint64_t{bytes[at + 1]} << 16 |
+                                     std::uint64_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        const bool end = std::equal(bytes.begin() + static_cast<long>(at + 4),
+                                    bytes.begin() + static_cast<long>(at + 8), "IEND");
+        at += 12 + length;
+        if (at > bytes.size()) {
+            return false;
+        }
+        if (end) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The format is forced, so contents recognised as one kind never reach another kind's reader.
+DecodedPicture decodeWithQt(std::span<const unsigned char> bytes, const char* format,
+                            const char* name) {
+    raiseQtAllocationLimit();
+    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    // Pictures whose files say they are rotated are converted as stored, like bitmaps.
+    reader.setAutoTransform(false);
+    // Qt's reason where it has one worth showing; libpng's errors reach us only as "Unknown".
+    const auto invalid = [name, &reader] {
+        std::string message = std::string(name) + " image is not valid";
+        if (reader.error() != QImageReader::UnknownError) {
+            message += " (" + reader.errorString().toStdString() + ")";
+        }
+        return PictureError(message);
+    };
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        throw invalid();
+    }
+    if (size.width() > maxBitmapDimension || size.height() > maxBitmapDimension) {
+        tooLarge(size.width(), size.height());
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        throw invalid();
+    }
+    DecodedPicture picture;
+    const bool alpha = image.hasAlphaChannel();
+    picture.image = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (picture.image.isNull()) {
+        throw PictureError(std::string(name) + " image is not valid (out of memory)");
+    }
+    picture.transparentHoles = alpha && std::string_view(format) != "jpeg";
+    return picture;
+}
+
+} // namespace
+
+PictureFormat pictureFormatOf(std::span<const unsigned char> bytes) {
+    if (startsWith(bytes, {'B', 'M'})) {
+        return PictureFormat::Bitmap;
+    }
+    if (startsWith(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) {
+        return PictureFormat::Png;
+    }
+    if (startsWith(bytes, {'G', 'I', 'F', '8', '7', 'a'}) ||
+        startsWith(bytes, {'G', 'I', 'F', '8', '9', 'a'})) {
+        return PictureFormat::Gif;
+    }
+    if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) {
+        return PictureFormat::Jpeg;
+    }
+    // An icon or cursor directory: reserved 0, then type 1 or 2.
+    if (startsWith(bytes, {0, 0, 1, 0}) || startsWith(bytes, {0, 0, 2, 0})) {
+        return PictureFormat::Icon;
+    }
+    // An enhanced metafile's header record (type 1) carries " EMF" at offset 40; a metafile starts
+    // with the placeable key or with a header of type 1 or 2 and nine words.
+    if ((startsWith(bytes, {1, 0, 0, 0}) && startsWith(bytes, {' ', 'E', 'M', 'F'}, 40)) ||
+        startsWith(bytes, {0xD7, 0xCD, 0xC6, 0x9A}) || startsWith(bytes, {1, 0, 9, 0}) ||
+        startsWith(bytes, {2, 0, 9, 0})) {
+        return PictureFormat::Metafile;
+    }
+    return PictureFormat::Unknown;
+}
+
+DecodedPicture decodePictureContents(std::span<const unsigned char> bytes) {
+    switch (pictureFormatOf(bytes)) {
+    case PictureFormat::Bitmap:
+        return decodeBitmapContents(bytes);
+    case PictureFormat::Png:
+        if (!pngChunksComplete(bytes)) {
+            throw PictureError("PNG image is not valid (truncated)");
+        }
+        return decodeWithQt(bytes, "png", "PNG");
+    case PictureFormat::Gif:
+        return decodeWithQt(bytes, "gif", "GIF");
+    case PictureFormat::Jpeg:
+        return decodeWithQt(bytes, "jpeg", "JPEG");
+    case PictureFormat::Icon:
+    case PictureFormat::Metafile:
+        throw PictureError("Can only modify an image if it contains a bitmap");
+    case PictureFormat::Unknown:
+        break;
+    }
+    throw PictureError("Unknown picture format");
+}
+
+} // namespace pictures

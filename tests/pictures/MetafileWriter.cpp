@@ -1,0 +1,174 @@
+#include "tests/pictures/MetafileWriter.h"
+
+#include <cstdint>
+
+namespace pictures::testing {
+
+namespace {
+
+class LittleEndian {
+public:
+    void u16(std::uint32_t value) {
+        m_bytes.append(static_cast<char>(value & 0xFF));
+        m_bytes.append(static_cast<char>((value >> 8) & 0xFF));
+    }
+    void u32(std::uint32_t value) {
+        u16(value & 0xFFFF);
+        u16(value >> 16);
+    }
+    void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
+    void i16(int value) { u16(static_cast<std::uint32_t>(value) & 0xFFFF); }
+    QByteArray& bytes() { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+// COLORREF: red in the low byte.
+std::uint32_t colorRef(QRgb color) {
+    return static_cast<std::uint32_t>(qRed(color)) |
+           static_cast<std::uint32_t>(qGreen(color)) << 8 |
+           static_cast<std::uint32_t>(qBlue(color)) << 16;
+}
+
+// Windows rectangles exclude their right and bottom edges.
+void emfRect(LittleEndian& out, const QRect& r) {
+    out.i32(r.left());
+    out.i32(r.top());
+    out.i32(r.left() + r.width());
+    out.i32(r.top() + r.height());
+}
+
+} // namespace
+
+QByteArray writeEnhancedMetafile(const MetafileShapes& shapes) {
+    constexpr std::uint32_t emrHeader = 1, emrEof = 14, emrSelectObject = 37,
+                            emrCreateBrushIndirect = 39, emrEllipse = 42, emrRectangle = 43;
+    constexpr std::uint32_t nullPen = 0x80000008; // stock object
+    LittleEndian out;
+    // Header: bounds in pixels (inclusive), frame in 0.01 mm at 96 dpi, 1024 x 768 device.
+    out.u32(emrHeader);
+    out.u32(108);
+    out.i32(0);
+    out.i32(0);
+    out.i32(shapes.size.width() - 1);
+    out.i32(shapes.size.height() - 1);
+    out.i32(0);
+    out.i32(0);
+    out.i32(shapes.size.width() * 2540 / 96);
+    out.i32(shapes.size.height() * 2540 / 96);
+    out.u32(0x464D4520);
+    out.u32(0x10000);
+    const qsizetype bytesField = out.bytes().size();
+    out.u32(0); // total bytes, filled in below
+    out.u32(9); // records
+    out.u16(3); // handles
+    out.u16(0);
+    out.u32(0); // description
+    out.u32(0);
+    out.u32(0); // palette entries
+    out.i32(1024);
+    out.i32(768);
+    out.i32(271); // device size in millimetres at 96 dpi
+    out.i32(203);
+    out.u32(0); // pixel format
+    out.u32(0);
+    out.u32(0); // OpenGL
+    out.i32(271000);
+    out.i32(203000);
+
+    const auto brush = [&](std::uint32_t handle, QRgb color) {
+        out.u32(emrCreateBrushIndirect);
+        out.u32(24);
+        out.u32(handle);
+        out.u32(0); // solid
+        out.u32(colorRef(color));
+        out.u32(0);
+        out.u32(emrSelectObject);
+        out.u32(12);
+        out.u32(handle);
+    };
+    out.u32(emrSelectObject);
+    out.u32(12);
+    out.u32(nullPen);
+    brush(1, shapes.rectangleColor);
+    out.u32(emrRectangle);
+    out.u32(24);
+    emfRect(out, shapes.rectangle);
+    brush(2, shapes.ellipseColor);
+    out.u32(emrEllipse);
+    out.u32(24);
+    emfRect(out, shapes.ellipse);
+    out.u32(emrEof);
+    out.u32(20);
+    out.u32(0);
+    out.u32(16);
+    out.u32(20);
+
+    QByteArray bytes = out.bytes();
+    const auto total = static_cast<std::uint32_t>(bytes.size());
+    for (int i = 0; i < 4; ++i) {
+        bytes[bytesField + i] = static_cast<char>((total >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+QByteArray writePlaceableMetafile(const MetafileShapes& shapes) {
+    LittleEndian header;
+    header.u32(0x9AC6CDD7);
+    header.u16(0);
+    header.i16(0);
+    header.i16(0);
+    header.i16(shapes.size.width());
+    header.i16(shapes.size.height());
+    header.u16(96);
+    header.u32(0);
+    std::uint16_t checksum = 0;
+    for (int word = 0; word < 10; ++word) {
+        checksum ^= static_cast<std::uint16_t>(
+            static_cast<unsigned char>(header.bytes()[2 * word]) |
+            static_cast<unsigned char>(header.bytes()[2 * word + 1]) << 8);
+    }
+    header.u16(checksum);
+
+    LittleEndian records;
+    const auto record = [&](std::uint16_t function, std::initializer_list<int> words) {
+        records.u32(static_cast<std::uint32_t>(3 + words.size()));
+        records.u16(function);
+        for (const int word : words) {
+            records.i16(word);
+        }
+    };
+    const auto colorWords = [](QRgb color) {
+        const std::uint32_t ref = colorRef(color);
+        return std::pair<int, int>(static_cast<int>(ref & 0xFFFF), static_cast<int>(ref >> 16));
+    };
+    const QSize size = shapes.size;
+    record(0x020B, {0, 0});                        // SetWindowOrg(y, x)
+    record(0x020C, {size.height(), size.width()}); // SetWindowExt(y, x)
+    record(0x02FA, {5, 0, 0, 0, 0});               // CreatePenIndirect: null pen -> object 0
+    record(0x012D, {0});
+    const auto [rectLow, rectHigh] = colorWords(shapes.rectangleColor);
+    record(0x02FC, {0, rectLow, rectHigh, 0}); // CreateBrushIndirect: solid -> object 1
+    record(0x012D, {1});
+    const QRect r = shapes.rectangle;
+    record(0x041B, {r.top() + r.height(), r.left() + r.width(), r.top(), r.left()});
+    const auto [ellipseLow, ellipseHigh] = colorWords(shapes.ellipseColor);
+    record(0x02FC, {0, ellipseLow, ellipseHigh, 0}); // object 2
+    record(0x012D, {2});
+    const QRect e = shapes.ellipse;
+    record(0x0418, {e.top() + e.height(), e.left() + e.width(), e.top(), e.left()});
+    record(0x0000, {});
+
+    LittleEndian meta;
+    meta.u16(1);      // in memory
+    meta.u16(9);      // header words
+    meta.u16(0x0300); // version
+    meta.u32(static_cast<std::uint32_t>(9 + records.bytes().size() / 2));
+    meta.u16(3); // objects
+    meta.u32(8); // largest record in words
+    meta.u16(0);
+    return header.bytes() + meta.bytes() + records.bytes();
+}
+
+} // namespace pictures::testing

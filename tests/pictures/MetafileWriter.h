@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QRgb>
+
+namespace pictures::testing {
+
+// Tiny metafiles in known colours: a filled rectangle and a filled ellipse, both without outline,
+// on nothing (the rest stays transparent). Coordinates are pixels of the natural size.
+struct MetafileShapes {
+    QSize size{100, 50};
+    QRect rectangle{10, 10, 30, 30}; // left, top, width, height
+    QRgb rectangleColor = qRgb(255, 0, 0);
+    QRect ellipse{50, 5, 40, 40};
+    QRgb ellipseColor = qRgb(0, 0, 255);
+};
+
+// An enhanced metafile whose header bounds are the given size.
+QByteArray writeEnhancedMetafile(const MetafileShapes& shapes);
+// A Windows metafile with the placeable header, at 96 units per inch so units are pixels.
+QByteArray writePlaceableMetafile(const MetafileShapes& shapes);
+
+} // namespace pictures::testing
