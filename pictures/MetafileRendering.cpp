@@ -1,6 +1,7 @@
 #include "pictures/MetafileRendering.h"
 
 #include "pictures/BitmapHeader.h"
+#include "pictures/PictureError.h"
 #include "pictures/ByteReading.h"
 #include "pictures/SvgDrawing.h"
 
@@ -148,6 +149,94 @@ bool wellFormedMetafileRecords(std::span<const unsigned char> file) {
     return false;
 }
 
+// One run of libwmf over a file in memory, with its SVG device.
+class WmfPlayer {
+public:
+    WmfPlayer() {
+        wmfAPI_Options options{};
+        options.function = wmf_svg_function;
+        const unsigned long flags =
+            WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+        if (wmf_api_create(&m_api, flags, &options) != wmf_E_None && m_api != nullptr) {
+            wmf_api_destroy(m_api);
+            m_api = nullptr;
+        }
+    }
+    ~WmfPlayer() {
+        if (m_api == nullptr) {
+            return;
+        }
+        if (m_open) {
+            wmf_mem_close(m_api);
+        }
+        wmf_api_destroy(m_api);
+    }
+    WmfPlayer(const WmfPlayer&) = delete;
+    WmfPlayer& operator=(const WmfPlayer&) = delete;
+
+    bool open(std::span<const unsigned char> file) {
+        if (m_api == nullptr) {
+            return false;
+        }
+        // libwmf wants a mutable buffer but only reads it.
+        m_contents = QByteArray(reinterpret_cast<const char*>(file.data()),
+                                static_cast<qsizetype>(file.size()));
+        m_open = wmf_mem_open(m_api, reinterpret_cast<unsigned char*>(m_contents.data()),
+                              static_cast<long>(m_contents.size())) == wmf_E_None;
+        return m_open;
+    }
+
+    bool scan() {
+        wmfD_Rect bounds{};
+        return wmf_scan(m_api, 0, &bounds) == wmf_E_None;
+    }
+
+    // Plays the scanned file into an SVG document of the whole frame; empty when it fails.
+    QByteArray playToSvg(const PlaceableFrame& frame) {
+        // The scan's bounds only enclose what is drawn; the picture is the whole frame.
+        wmfD_Rect bounds = frame.points;
+        wmf_svg_t* device = WMF_SVG_GetData(m_api);
+        device->out = wmf_stream_create(m_api, nullptr);
+        device->bbox = bounds;
+        device->width = static_cast<unsigned>(frame.pixels.width());
+        device->height = static_cast<unsigned>(frame.pixels.height());
+        const bool played = wmf_play(m_api, 0, &bounds) == wmf_E_None;
+        char* svg = nullptr;
+        unsigned long svgLength = 0;
+        wmf_stream_destroy(m_api, device->out, &svg, &svgLength);
+        device->out = nullptr;
+        QByteArray document;
+        if (played && svg != nullptr) {
+            document = QByteArray(svg, static_cast<qsizetype>(svgLength));
+        }
+        if (svg != nullptr) {
+            wmf_free(m_api, svg);
+        }
+        return document;
+    }
+
+private:
+    wmfAPI* m_api = nullptr;
+    QByteArray m_contents;
+    bool m_open = false;
+};
+
+// libwmf resolves its default font before it reads a single record, and without any font (Debian's
+// fonts-urw-base35, which libwmf only recommends) it refuses every file, text or not. Scanning an
+// empty metafile that is known to be good tells that apart from a damaged file.
+constexpr unsigned char emptyMetafile[] = {
+    0xd7, 0xcd, 0xc6, 0x9a, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, // placeable header:
+    0x01, 0x00, 0x60, 0x00, 0x00, 0x00, 0x00, 0x00, 0x71, 0x57,             // 1 x 1 at 96 dpi
+    0x01, 0x00, 0x09, 0x00, 0x00, 0x03, 0x0c, 0x00, 0x00, 0x00, 0x00, 0x00, // metafile header
+    0x03, 0x00, 0x00, 0x00, 0x00, 0x00,                                     //
+    0x03, 0x00, 0x00, 0x00, 0x00, 0x00,                                     // end of file
+};
+
+bool libwmfLacksFonts() {
+    WmfPlayer probe;
+    return !probe.open(emptyMetafile) || !probe.scan();
+}
+
 } // namespace
 
 QImage renderEnhancedMetafile(std::span<const unsigned char> file) {
@@ -188,51 +277,21 @@ QImage renderMetafile(std::span<const unsigned char> file) {
     if (!frame || !wellFormedMetafileRecords(file)) {
         return {};
     }
-    const QSize size = frame->pixels;
-    wmfAPI_Options options{};
-    options.function = wmf_svg_function;
-    wmfAPI* api = nullptr;
-    const unsigned long flags =
-        WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
-        if (api != nullptr) {
-            wmf_api_destroy(api);
+    WmfPlayer player;
+    if (!player.open(file)) {
+        return {};
+    }
+    if (!player.scan()) {
+        if (libwmfLacksFonts()) {
+            throw PictureError(missingFontsMessage);
         }
         return {};
     }
-    // libwmf wants a mutable buffer but only reads it.
-    QByteArray contents(reinterpret_cast<const char*>(file.data()),
-                        static_cast<qsizetype>(file.size()));
-    QByteArray document;
-    wmfD_Rect bounds{};
-    if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(contents.data()),
-                     static_cast<long>(contents.size())) == wmf_E_None &&
-        wmf_scan(api, 0, &bounds) == wmf_E_None) {
-        // The scan's bounds only enclose what is drawn; the picture is the whole frame.
-        bounds = frame->points;
-        wmf_svg_t* device = WMF_SVG_GetData(api);
-        device->out = wmf_stream_create(api, nullptr);
-        device->bbox = bounds;
-        device->width = static_cast<unsigned>(size.width());
-        device->height = static_cast<unsigned>(size.height());
-        const bool played = wmf_play(api, 0, &bounds) == wmf_E_None;
-        char* svg = nullptr;
-        unsigned long svgLength = 0;
-        wmf_stream_destroy(api, device->out, &svg, &svgLength);
-        device->out = nullptr;
-        if (played && svg != nullptr) {
-            document = QByteArray(svg, static_cast<qsizetype>(svgLength));
-        }
-        if (svg != nullptr) {
-            wmf_free(api, svg);
-        }
-        wmf_mem_close(api);
-    }
-    wmf_api_destroy(api);
+    const QByteArray document = player.playToSvg(*frame);
     if (document.isEmpty()) {
         return {};
     }
-    return drawSvg(document, size);
+    return drawSvg(document, frame->pixels);
 }
 
 } // namespace pictures

@@ -3,15 +3,35 @@
 # Only what is missing is installed, so a second run costs one dpkg query.
 set -euo pipefail
 
+# Packages are installed without their Recommends, so everything the programs need at run time is
+# named here, even where a library only recommends it.
 packages=(
+    # Build
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
     libemf2svg-dev libwmf-dev
-    fonts-liberation fonts-dejavu-core
+    # Run time
+    qt6-qpa-plugins        # xcb for the desktop, offscreen for the tests; libqt6gui6 only recommends it
+    fonts-urw-base35       # libwmf maps every metafile's default font to these; without them it
+                           # draws nothing at all, text or not (libwmf-0.2-7 only recommends them)
+    fonts-dejavu-core      # the window's font
+    fonts-liberation
+    # Tests
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth desktop-file-utils
     chromium firefox-esr
 )
+
+# Recommends of the libraries the programs link or load that are deliberately left out:
+#   qt6-translations-l10n   Qt's own texts in other languages; nothing loads them yet
+#   qt6-gtk-platformtheme   would swap Qt's own file dialogs for GTK ones on GNOME desktops
+#   shared-mime-info        Qt Core carries its own copy of the MIME database
+#   dbus                    only for talking to a desktop session, which brings its own bus
+#   xdg-user-dirs           the file dialogs fall back to the home folder without it
+#   libglib2.0-data, libgpg-error-l10n, krb5-locales   translations and data of libraries whose
+#                           messages the programs never show
+#   libidn2-0 (by libc6), uuid-runtime (by libuuid1)   name lookups and UUID tools: no network and
+#                           no UUIDs here
 
 missing=()
 for package in "${packages[@]}"; do

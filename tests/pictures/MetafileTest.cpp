@@ -1,5 +1,6 @@
 // Enhanced and Windows metafiles written by the test itself: their natural size and the colours
 // of the shapes they draw, and the refusal of damaged ones.
+#include "pictures/MetafileRendering.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureFile.h"
 #include "tests/pictures/MetafileWriter.h"
@@ -104,6 +105,28 @@ TEST(PlaceableMetafile, WrongChecksumIsRefused) {
     } catch (const PictureError& error) {
         EXPECT_STREQ(error.what(), "Metafile is not valid");
     }
+}
+
+// Run by without-wmf-fonts.sh with libwmf's fonts hidden, as on a machine where nobody installed
+// them: a good Windows metafile is not called damaged, and enhanced metafiles, which need no fonts,
+// still load.
+TEST(MetafileWithoutFonts, WindowsMetafilesSayWhatIsMissing) {
+    if (qEnvironmentVariableIsEmpty("QUADRINO_WMF_FONTS_HIDDEN")) {
+        GTEST_SKIP() << "libwmf's fonts are in place";
+    }
+    const TemporaryFiles files;
+    const auto messageOf = [&](const char* name, const QByteArray& bytes) -> std::string {
+        try {
+            loadPictureFile(files.write(name, bytes));
+        } catch (const PictureError& error) {
+            return error.what();
+        }
+        return "(loaded)";
+    };
+    EXPECT_EQ(messageOf("picture.wmf", writePlaceableMetafile({})), missingFontsMessage);
+    EXPECT_EQ(messageOf("damaged.wmf", writePlaceableMetafile({}).chopped(6)),
+              "Metafile is not valid");
+    EXPECT_EQ(messageOf("picture.emf", writeEnhancedMetafile({})), "(loaded)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Metafile, ::testing::ValuesIn(kinds),
