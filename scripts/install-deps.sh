@@ -10,6 +10,7 @@ packages=(
     fonts-liberation fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth desktop-file-utils
+    imagemagick
     chromium firefox-esr
 )
 
