@@ -1,0 +1,23 @@
+#pragma once
+
+#include "pictures/MetafileHeader.h"
+
+#include <span>
+
+#include <QImage>
+
+namespace pictures {
+
+// Metafiles are turned into SVG by Debian's converters (libemf2svg for enhanced metafiles,
+// libwmf for Windows metafiles) and drawn with Qt SVG. These libraries trust their input, so
+// only the renderer process calls this code; the programs go through renderMetafileContained.
+
+// Draws a metafile whose frame readMetafileFrame gave onto target, an image of the frame's size
+// that is cleared to transparent first. False when a converter or Qt SVG refuses the file.
+bool drawMetafile(MetafileKind kind, std::span<const unsigned char> file,
+                  const MetafileFrame& frame, QImage& target);
+
+// The same in a new Format_ARGB32 image of the natural size; a null image for a damaged file.
+QImage renderMetafileHere(MetafileKind kind, std::span<const unsigned char> file);
+
+} // namespace pictures
