@@ -54,7 +54,8 @@ std::optional<MetafileFrame> enhancedMetafileFrame(std::span<const unsigned char
     const std::int64_t bottom = readLe32Signed(file, 20);
     MetafileFrame frame;
     if (sensibleSize(right - left + 1, bottom - top + 1)) {
-        frame.pixels = QSize(static_cast<int>(right - left + 1), static_cast<int>(bottom - top + 1));
+        frame.pixels =
+            QSize(static_cast<int>(right - left + 1), static_cast<int>(bottom - top + 1));
         return frame;
     }
     const auto pixels = [](std::int64_t hundredthsOfMm) {
