@@ -1,8 +1,8 @@
 #include "pictures/PictureContents.h"
 
+#include "pictures/PictureError.h"
 #include "pictures/BitmapFile.h"
 #include "pictures/BitmapHeader.h"
-#include "pictures/PictureError.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,10 +24,9 @@ bool startsWith(std::span<const unsigned char> bytes, std::initializer_list<unsi
 }
 
 [[noreturn]] void tooLarge(std::int64_t width, std::int64_t height) {
-    throw PictureError("Picture too large (" + std::to_string(width) + " x " +
-                       std::to_string(height) + " pixels; at most " +
-                       std::to_string(maxBitmapDimension) + " x " +
-                       std::to_string(maxBitmapDimension) + ")");
+    throw PictureError("Picture too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels; at most " + std::to_string(maxBitmapDimension) + " x " +
+                    std::to_string(maxBitmapDimension) + ")");
 }
 
 // Qt refuses images above 256 MB by default; our cap on width and height, checked before Qt

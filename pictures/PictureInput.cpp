@@ -1,7 +1,7 @@
 #include "pictures/PictureInput.h"
 
-#include "pictures/FileDescriptor.h"
 #include "pictures/PictureError.h"
+#include "pictures/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstring>
