@@ -98,6 +98,13 @@ int main(int argc, char** argv) {
                    stderr);
         return Misused;
     }
+    // Qt warns about what the empty environment lacks (XDG_RUNTIME_DIR, for one), which means
+    // nothing to the user of the program that started us; only critical messages go on.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+            std::fprintf(stderr, "quadrino-metafile-renderer: %s\n", qPrintable(message));
+        }
+    });
     // Qt SVG draws text through Qt's font database, which needs a QGuiApplication; the offscreen
     // platform needs no display. The environment is empty, so this is the only setting.
     qputenv("QT_QPA_PLATFORM", "offscreen");
