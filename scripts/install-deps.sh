@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
-    libemf2svg-dev libwmf-dev
+    libemf2svg-dev libwmf-dev libseccomp-dev
     fonts-liberation fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth desktop-file-utils
