@@ -28,6 +28,20 @@ QString chosenPath;
 // picture it draws into. A drawing that needs more than this is refused as damaged.
 constexpr std::uint64_t rendererWorkingBytes = std::uint64_t{1} << 30;
 
+// A few seconds for an ordinary picture; every 16 million pixels add a second to both limits,
+// since a drawing over the whole of a 16384 x 16384 picture spends seconds on its gigabyte alone.
+ProcessLimits limitsFor(QSize size, std::size_t fileBytes) {
+    const std::int64_t pixels = std::int64_t{size.width()} * size.height();
+    const auto extraSeconds = static_cast<int>(pixels / (std::int64_t{16} << 20));
+    ProcessLimits limits;
+    limits.wallClock = std::chrono::seconds(5 + extraSeconds);
+    limits.cpuSeconds = 4 + extraSeconds;
+    limits.addressSpaceBytes = rendererWorkingBytes + 2 * std::uint64_t{fileBytes} +
+                               renderer::pictureBytes(static_cast<std::uint32_t>(size.width()),
+                                                      static_cast<std::uint32_t>(size.height()));
+    return limits;
+}
+
 QString besideTheProgram() {
     const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     return QDir::cleanPath(QFileInfo(program).absolutePath() + "/" +
@@ -148,11 +162,7 @@ QImage renderMetafileContained(MetafileKind kind, std::span<const unsigned char>
     }
     const FileDescriptor metafile = sealedCopyOf(file);
     const FileDescriptor picture = pictureMemoryFor(frame->pixels);
-    ProcessLimits limits;
-    limits.addressSpaceBytes =
-        rendererWorkingBytes + 2 * file.size() +
-        renderer::pictureBytes(static_cast<std::uint32_t>(frame->pixels.width()),
-                               static_cast<std::uint32_t>(frame->pixels.height()));
+    const ProcessLimits limits = limitsFor(frame->pixels, file.size());
     ProcessOutcome outcome;
     try {
         outcome = runContained(metafileRendererPath().toStdString(),

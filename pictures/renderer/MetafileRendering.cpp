@@ -101,7 +101,11 @@ QImage renderMetafileHere(MetafileKind kind, std::span<const unsigned char> file
         return {};
     }
     QImage image(frame->pixels, QImage::Format_ARGB32);
-    if (image.isNull() || !drawMetafile(kind, file, *frame, image)) {
+    if (image.isNull()) {
+        return {};
+    }
+    image.fill(Qt::transparent);
+    if (!drawMetafile(kind, file, *frame, image)) {
         return {};
     }
     return image;

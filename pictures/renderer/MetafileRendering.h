@@ -12,8 +12,10 @@ namespace pictures {
 // libwmf for Windows metafiles) and drawn with Qt SVG. These libraries trust their input, so
 // only the renderer process calls this code; the programs go through renderMetafileContained.
 
-// Draws a metafile whose frame readMetafileFrame gave onto target, an image of the frame's size
-// that is cleared to transparent first. False when a converter or Qt SVG refuses the file.
+// Draws a metafile whose frame readMetafileFrame gave onto target, a transparent image of the
+// frame's size. Clearing is the caller's: the renderer draws into a new memfd, whose zeroes are
+// transparent ARGB32 already, so the pages the drawing leaves out are never touched. False when
+// a converter or Qt SVG refuses the file.
 bool drawMetafile(MetafileKind kind, std::span<const unsigned char> file,
                   const MetafileFrame& frame, QImage& target);
 

@@ -10,7 +10,6 @@ bool drawSvg(const QByteArray& svg, QImage& target) {
     if (!renderer.isValid() || target.isNull()) {
         return false;
     }
-    target.fill(Qt::transparent);
     QPainter painter(&target);
     renderer.render(&painter, QRectF(0, 0, target.width(), target.height()));
     painter.end();

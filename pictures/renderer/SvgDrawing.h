@@ -5,8 +5,9 @@
 
 namespace pictures {
 
-// Clears target to transparent and draws an SVG document over the whole of it, stretching the
-// document's view box. False, with target untouched, for a document Qt cannot parse.
+// Draws an SVG document over the whole of target, stretching the document's view box; what the
+// document leaves out keeps target's pixels. False, with target untouched, for a document Qt
+// cannot parse.
 bool drawSvg(const QByteArray& svg, QImage& target);
 
 } // namespace pictures

@@ -69,6 +69,21 @@ TEST_F(ContainedRendering, GivesThePixelsOfDrawingInProcess) {
     }
 }
 
+TEST_F(ContainedRendering, TheLargestPictureComesBackWithinTheLimits) {
+    // 16384 x 16384 pixels are a gigabyte: the renderer's address-space limit must leave room
+    // for them, and the pages past the first ones must arrive too.
+    MetafileShapes shapes;
+    shapes.size = QSize(16384, 16384);
+    shapes.rectangle = QRect(16000, 16100, 300, 200);
+    shapes.ellipse = QRect(0, 0, 200, 200);
+    const QByteArray metafile = writeEnhancedMetafile(shapes);
+    const QImage image = renderMetafileContained(MetafileKind::Enhanced, bytesOf(metafile));
+    ASSERT_EQ(image.size(), shapes.size);
+    EXPECT_EQ(image.pixel(16150, 16200), shapes.rectangleColor);
+    EXPECT_EQ(image.pixel(100, 100), shapes.ellipseColor);
+    EXPECT_EQ(qAlpha(image.pixel(8000, 8000)), 0);
+}
+
 TEST_F(ContainedRendering, AFaultyRendererMeansAnInvalidMetafile) {
     const QString emf = m_files.write("shapes.emf", writeEnhancedMetafile({}));
     const QString wmf = m_files.write("shapes.wmf", writePlaceableMetafile({}));

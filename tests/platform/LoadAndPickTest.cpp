@@ -2,11 +2,11 @@
 // file name typed in, failures come up in the real error box, and clicks land where the user's
 // would.
 
+#include "pictures/ColorValueOf.h"
 #include "pictures/ContainedRendering.h"
 #include "platform/ErrorBox.h"
 #include "platform/Exception.h"
 #include "platform/ImagePicture.h"
-#include "pictures/ColorValueOf.h"
 #include "tests/pictures/BmpWriter.h"
 #include "tests/pictures/MetafileWriter.h"
 #include "tests/window/WindowTestMain.h"
