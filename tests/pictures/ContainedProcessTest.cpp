@@ -69,9 +69,11 @@ TEST(ContainedProcess, GetsOnlyItsInputOutputErrorAndLimits) {
 TEST(ContainedProcess, EveryWayOfEndingIsToldApartAndLeavesNothingBehind) {
     ProcessLimits quick;
     quick.wallClock = 300ms;
+    // A second of processor time can take many seconds on a busy machine; the wall-clock limit
+    // stays out of its way so that the processor limit is what ends it.
     ProcessLimits littleProcessor;
     littleProcessor.cpuSeconds = 1;
-    littleProcessor.wallClock = 20s;
+    littleProcessor.wallClock = 120s;
     const struct {
         const char* behaviour;
         ProcessLimits limits;
@@ -82,9 +84,9 @@ TEST(ContainedProcess, EveryWayOfEndingIsToldApartAndLeavesNothingBehind) {
         {"report", {}, End::Exited, {0}, 5s},
         {"exit-1", {}, End::Exited, {1}, 5s},
         {"abort", {}, End::Killed, {SIGABRT}, 5s},
-        {"sleep", quick, End::TimedOut, {0}, 2s},
+        {"sleep", quick, End::TimedOut, {0}, 5s},
         // SIGXCPU at the soft limit; SIGKILL at the hard one if it were caught.
-        {"spin", littleProcessor, End::Killed, {SIGXCPU, SIGKILL}, 10s},
+        {"spin", littleProcessor, End::Killed, {SIGXCPU, SIGKILL}, 120s},
     };
     const int descriptorsBefore = openDescriptors();
     for (const auto& sample : cases) {

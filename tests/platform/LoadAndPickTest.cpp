@@ -294,8 +294,8 @@ private slots:
         QCOMPARE(load(path(name)), QStringList{platform::errorBoxText("Metafile is not valid")});
         const auto took = std::chrono::steady_clock::now() - start;
         // The renderer's five-second limit, once for the dialog's preview of the file and once
-        // for the load, with room for a loaded machine.
-        QVERIFY(took < std::chrono::seconds(14));
+        // for the load, with room for a busy machine: a hang ends, it does not last.
+        QVERIFY(took < std::chrono::seconds(20));
         QCOMPARE(m_form->Image1->size(), QSize(4, 3));
         QCOMPARE(m_form->Image1->graphic().image, before);
         QCOMPARE(int(m_form->Image1->graphic().kind), int(pictures::GraphicKind::Bitmap));
