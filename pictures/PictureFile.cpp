@@ -1,10 +1,10 @@
 #include "pictures/PictureFile.h"
 
-#include "pictures/PictureError.h"
 #include "pictures/BitmapFile.h"
+#include "pictures/ContainedRendering.h"
 #include "pictures/IconFile.h"
 #include "pictures/MappedFile.h"
-#include "pictures/MetafileRendering.h"
+#include "pictures/PictureError.h"
 
 #include <QFileInfo>
 
@@ -60,8 +60,9 @@ Graphic loadPictureFile(const QString& path) {
     case FileKind::EnhancedMetafile:
     case FileKind::Metafile:
         graphic.kind = GraphicKind::Metafile;
-        graphic.image = kind == FileKind::EnhancedMetafile ? renderEnhancedMetafile(file.bytes())
-                                                           : renderMetafile(file.bytes());
+        graphic.image = renderMetafileContained(
+            kind == FileKind::EnhancedMetafile ? MetafileKind::Enhanced : MetafileKind::Placeable,
+            file.bytes());
         if (graphic.image.isNull()) {
             throw PictureError("Metafile is not valid");
         }

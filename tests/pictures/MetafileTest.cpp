@@ -1,6 +1,6 @@
 // Enhanced and Windows metafiles written by the test itself: their natural size and the colours
 // of the shapes they draw, and the refusal of damaged ones.
-#include "pictures/MetafileRendering.h"
+#include "pictures/ContainedRendering.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureFile.h"
 #include "tests/pictures/MetafileWriter.h"

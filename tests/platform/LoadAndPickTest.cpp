@@ -2,15 +2,17 @@
 // file name typed in, failures come up in the real error box, and clicks land where the user's
 // would.
 
+#include "pictures/ColorValueOf.h"
+#include "pictures/ContainedRendering.h"
 #include "platform/ErrorBox.h"
 #include "platform/Exception.h"
 #include "platform/ImagePicture.h"
-#include "pictures/ColorValueOf.h"
 #include "tests/pictures/BmpWriter.h"
 #include "tests/pictures/MetafileWriter.h"
 #include "tests/window/WindowTestMain.h"
 #include "window/Unit1.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -149,6 +151,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { pictures::setMetafileRendererPath(QUADRINO_METAFILE_RENDERER); }
+
     void init() {
         m_folder = std::make_unique<QTemporaryDir>();
         QVERIFY(m_folder->isValid());
@@ -177,6 +181,7 @@ private slots:
     }
 
     void cleanup() {
+        pictures::setMetafileRendererPath(QUADRINO_METAFILE_RENDERER);
         m_form.reset();
         m_folder.reset();
     }
@@ -267,6 +272,38 @@ private slots:
 
         // The window stays usable: the next load works.
         QCOMPARE(load(path("shapes.wmf")), QStringList());
+        QCOMPARE(m_form->Image1->size(), QSize(100, 50));
+    }
+
+    void aFaultyRendererShowsTheErrorAndChangesNothing_data() {
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("crash") << QUADRINO_RENDERER_THAT_ABORTS << "shapes.emf";
+        QTest::newRow("hang") << QUADRINO_RENDERER_THAT_SLEEPS << "shapes.wmf";
+    }
+
+    void aFaultyRendererShowsTheErrorAndChangesNothing() {
+        QFETCH(QString, renderer);
+        QFETCH(QString, name);
+        QCOMPARE(load(path("small.bmp")), QStringList());
+        QCOMPARE(click(QPoint(3, 1)), QStringList());
+        const QImage before = m_form->Image1->graphic().image;
+
+        pictures::setMetafileRendererPath(renderer);
+        const auto start = std::chrono::steady_clock::now();
+        QCOMPARE(load(path(name)), QStringList{platform::errorBoxText("Metafile is not valid")});
+        const auto took = std::chrono::steady_clock::now() - start;
+        // The renderer's five-second limit, once for the dialog's preview of the file and once
+        // for the load, with room for a busy machine: a hang ends, it does not last.
+        QVERIFY(took < std::chrono::seconds(20));
+        QCOMPARE(m_form->Image1->size(), QSize(4, 3));
+        QCOMPARE(m_form->Image1->graphic().image, before);
+        QCOMPARE(int(m_form->Image1->graphic().kind), int(pictures::GraphicKind::Bitmap));
+        QCOMPARE(m_form->Shape1->brushColor(), valueOf(0xABCDEF));
+
+        // With a working renderer again, the same file loads.
+        pictures::setMetafileRendererPath(QUADRINO_METAFILE_RENDERER);
+        QCOMPARE(load(path(name)), QStringList());
         QCOMPARE(m_form->Image1->size(), QSize(100, 50));
     }
 

@@ -1,0 +1,184 @@
+#include "pictures/ContainedRendering.h"
+
+#include "pictures/ContainedProcess.h"
+#include "pictures/FileDescriptor.h"
+#include "pictures/PictureError.h"
+#include "pictures/renderer/RendererProtocol.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pictures {
+
+namespace {
+
+std::mutex pathMutex;
+QString chosenPath;
+
+// Room for the renderer's code, Qt, the fonts and the converters' working memory, on top of the
+// picture it draws into. A drawing that needs more than this is refused as damaged.
+constexpr std::uint64_t rendererWorkingBytes = std::uint64_t{1} << 30;
+
+// A few seconds for an ordinary picture; every 16 million pixels add a second to both limits,
+// since a drawing over the whole of a 16384 x 16384 picture spends seconds on its gigabyte alone.
+ProcessLimits limitsFor(QSize size, std::size_t fileBytes) {
+    const std::int64_t pixels = std::int64_t{size.width()} * size.height();
+    const auto extraSeconds = static_cast<int>(pixels / (std::int64_t{16} << 20));
+    ProcessLimits limits;
+    limits.wallClock = std::chrono::seconds(5 + extraSeconds);
+    limits.cpuSeconds = 4 + extraSeconds;
+    limits.addressSpaceBytes = rendererWorkingBytes + 2 * std::uint64_t{fileBytes} +
+                               renderer::pictureBytes(static_cast<std::uint32_t>(size.width()),
+                                                      static_cast<std::uint32_t>(size.height()));
+    return limits;
+}
+
+QString besideTheProgram() {
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QDir::cleanPath(QFileInfo(program).absolutePath() + "/" +
+                           QStringLiteral(QUADRINO_RENDERER_DIR_FROM_BINDIR) +
+                           "/quadrino-metafile-renderer");
+}
+
+[[noreturn]] void throwCannotStart(int error) {
+    throw PictureError("Cannot start the metafile renderer \"" +
+                       metafileRendererPath().toStdString() + "\". " + std::strerror(error));
+}
+
+bool writeAll(int fd, std::span<const unsigned char> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The metafile's bytes in a memfd sealed against every change, so that the renderer reads
+// exactly what our own header checks saw.
+FileDescriptor sealedCopyOf(std::span<const unsigned char> file) {
+    FileDescriptor memory(::memfd_create("quadrino-metafile", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (memory.get() == -1 || !writeAll(memory.get(), file) ||
+        ::fcntl(memory.get(), F_ADD_SEALS,
+                F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0 ||
+        ::lseek(memory.get(), 0, SEEK_SET) != 0) {
+        throwCannotStart(errno);
+    }
+    return memory;
+}
+
+// The memfd the renderer draws into, of exactly the size the picture takes and sealed so that
+// it stays that size. Only the pages it writes take memory.
+FileDescriptor pictureMemoryFor(QSize size) {
+    const std::size_t bytes = renderer::pictureBytes(static_cast<std::uint32_t>(size.width()),
+                                                     static_cast<std::uint32_t>(size.height()));
+    FileDescriptor memory(::memfd_create("quadrino-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (memory.get() == -1 || ::ftruncate(memory.get(), static_cast<off_t>(bytes)) != 0 ||
+        ::fcntl(memory.get(), F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0) {
+        throwCannotStart(errno);
+    }
+    return memory;
+}
+
+struct Mapping {
+    void* address;
+    std::size_t length;
+};
+
+void unmap(void* info) {
+    auto* mapping = static_cast<Mapping*>(info);
+    ::munmap(mapping->address, mapping->length);
+    delete mapping;
+}
+
+// The renderer's picture, trusted no further than its size: the memfd must still be exactly the
+// size asked for, and the header must carry the mark and the dimensions of the metafile's
+// header. Any pixel value is a valid ARGB32 colour. The image keeps a private copy-on-write
+// mapping of the memfd as its pixels, so a picture of a gigabyte is not copied.
+QImage pictureIn(int memory, QSize expected) {
+    const std::size_t bytes = renderer::pictureBytes(static_cast<std::uint32_t>(expected.width()),
+                                                     static_cast<std::uint32_t>(expected.height()));
+    struct stat status {};
+    if (::fstat(memory, &status) != 0 || static_cast<std::size_t>(status.st_size) != bytes) {
+        return {};
+    }
+    void* address = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, memory, 0);
+    if (address == MAP_FAILED) {
+        return {};
+    }
+    renderer::PictureHeader header{};
+    std::memcpy(&header, address, sizeof header);
+    if (header.magic != renderer::pictureMagic ||
+        header.width != static_cast<std::uint32_t>(expected.width()) ||
+        header.height != static_cast<std::uint32_t>(expected.height())) {
+        ::munmap(address, bytes);
+        return {};
+    }
+    auto* mapping = new Mapping{address, bytes};
+    QImage image(static_cast<uchar*>(address) + renderer::pixelOffset, expected.width(),
+                 expected.height(), qsizetype{expected.width()} * 4, QImage::Format_ARGB32, unmap,
+                 mapping);
+    if (image.isNull()) {
+        unmap(mapping); // Qt takes the clean-up only for an image it made
+    }
+    return image;
+}
+
+} // namespace
+
+void setMetafileRendererPath(const QString& path) {
+    const std::lock_guard lock(pathMutex);
+    chosenPath = path;
+}
+
+QString metafileRendererPath() {
+    {
+        const std::lock_guard lock(pathMutex);
+        if (!chosenPath.isEmpty()) {
+            return chosenPath;
+        }
+    }
+    return besideTheProgram();
+}
+
+QImage renderMetafileContained(MetafileKind kind, std::span<const unsigned char> file) {
+    const std::optional<MetafileFrame> frame = readMetafileFrame(kind, file);
+    if (!frame) {
+        return {};
+    }
+    const FileDescriptor metafile = sealedCopyOf(file);
+    const FileDescriptor picture = pictureMemoryFor(frame->pixels);
+    const ProcessLimits limits = limitsFor(frame->pixels, file.size());
+    ProcessOutcome outcome;
+    try {
+        outcome = runContained(metafileRendererPath().toStdString(),
+                               {kind == MetafileKind::Enhanced ? renderer::enhancedArgument
+                                                               : renderer::placeableArgument},
+                               metafile.get(), picture.get(), limits);
+    } catch (const ProcessStartError& error) {
+        throwCannotStart(error.error());
+    }
+    if (outcome.end == ProcessOutcome::End::Exited && outcome.code == renderer::Status::NoFonts) {
+        throw PictureError(missingFontsMessage);
+    }
+    if (!outcome.succeeded()) {
+        return {};
+    }
+    return pictureIn(picture.get(), frame->pixels);
+}
+
+} // namespace pictures

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include <QSize>
+
+namespace pictures {
+
+enum class MetafileKind { Enhanced, Placeable };
+
+// What a metafile's header says about the picture, read by our own code before any converter
+// library sees the file.
+struct MetafileFrame {
+    // The natural size the metafile is drawn at, 1 to maxBitmapDimension each way.
+    QSize pixels;
+    // A placeable metafile's frame in points, the unit libwmf's devices work in; zero for an
+    // enhanced metafile.
+    float leftPoints = 0;
+    float topPoints = 0;
+    float rightPoints = 0;
+    float bottomPoints = 0;
+};
+
+// The frame of a well-formed metafile: its header checks out and every record lies inside the
+// file up to the end record, since the converters trust record sizes. Nothing for any other file.
+std::optional<MetafileFrame> readMetafileFrame(MetafileKind kind,
+                                               std::span<const unsigned char> file);
+
+} // namespace pictures
