@@ -34,6 +34,8 @@ protected:
         return {GetParam().mode, pageColor, std::move(extraStyle), {}};
     }
 
+    void expectCompactTableExact(int scale);
+
     ReportRow measureHere(const QImage& shot, const FragmentPage& page, std::size_t index,
                           const quadrino::Picture& expected, quadrino::ColorValue background,
                           const std::string& conversion, std::string& firstDifference) {
@@ -60,6 +62,49 @@ TEST_P(BrowserFidelity, TableConversionShowsEveryPixelExactly) {
             EXPECT_EQ(row.differing, 0) << picture.name << ": " << row.differing << " of "
                                         << row.compared << " pixels differ, first at " << first;
         }
+    } catch (const BrowserError& error) {
+        FAIL() << error.what();
+    }
+}
+
+// The compact table at a scale: the page must show every pixel as a scale x scale block.
+void BrowserFidelity::expectCompactTableExact(int scale) {
+    std::vector<TestPicture> originals = makeCompactPictures();
+    std::vector<TestPicture> expected;
+    for (const TestPicture& picture : originals) {
+        expected.push_back(
+            {picture.name, scaledPicture(picture.picture, scale), picture.background});
+    }
+    const FragmentPage page = writePage(
+        std::move(expected),
+        [&originals, scale](const TestPicture&, int index, OutputBuffer& buffer) {
+            const TestPicture& original = originals[static_cast<std::size_t>(index)];
+            quadrino::convertToCompactTable(original.picture, original.background, scale, buffer);
+        },
+        wrapper());
+    const QImage shot = screenshot(GetParam().browser, page);
+    for (std::size_t index = 0; index < page.pictures.size(); ++index) {
+        const TestPicture& picture = page.pictures[index];
+        std::string first;
+        const ReportRow row = measureHere(shot, page, index, picture.picture, picture.background,
+                                          "compact x" + std::to_string(scale), first);
+        EXPECT_EQ(row.differing, 0)
+            << picture.name << " at scale " << scale << ": " << row.differing << " of "
+            << row.compared << " pixels differ, first at " << first;
+    }
+}
+
+TEST_P(BrowserFidelity, CompactTableShowsEveryPixelExactly) {
+    try {
+        expectCompactTableExact(1);
+    } catch (const BrowserError& error) {
+        FAIL() << error.what();
+    }
+}
+
+TEST_P(BrowserFidelity, CompactTableAtScaleThreeShowsEveryPixelAsABlock) {
+    try {
+        expectCompactTableExact(3);
     } catch (const BrowserError& error) {
         FAIL() << error.what();
     }
