@@ -5,9 +5,9 @@
 #include "conversion/ConversionError.h"
 #include "conversion/PageDocument.h"
 #include "conversion/StreamedConversions.h"
-#include "pictures/PictureError.h"
 #include "pictures/ColorValueOf.h"
 #include "pictures/PictureContents.h"
+#include "pictures/PictureError.h"
 #include "pictures/PictureInput.h"
 
 #include <memory>
