@@ -102,6 +102,25 @@ private:
     std::array<Slot, 15> m_slots{};
 };
 
+// Whether any of the values equals color. Without an early exit the compiler turns the loop into
+// vector compares; std::find stops at the first match and so stays one compare at a time, which
+// on a flat picture is most of the conversion's time.
+bool contains(const ColorValue* values, int count, ColorValue color) {
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+        found |= values[i] == color;
+    }
+    return found;
+}
+
+bool allEqual(const ColorValue* values, int count, ColorValue color) {
+    bool equal = true;
+    for (int i = 0; i < count; ++i) {
+        equal &= values[i] == color;
+    }
+    return equal;
+}
+
 } // namespace
 
 namespace detail {
@@ -132,36 +151,34 @@ CompactCells::CompactCells(const Picture& picture, ColorValue background, CellSt
     : m_width(picture.width())
     , m_height(picture.height())
     , m_strategy(strategy)
-    , m_pixels(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height))
     , m_coveredUntil(static_cast<std::size_t>(m_width), 0)
     , m_uncolored(background) {
+    m_pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) *
+                    sizeof(ColorValue));
+    // The table's colour is counted on a few hundred rows spread over the picture: a colour that
+    // covers much of the picture shows in them, and a photograph's millions of runs cost nothing.
+    const int countEvery = std::max(1, m_height / 256);
+    FrequentColor counter;
     bool backgroundFound = false;
     for (int y = 0; y < m_height; ++y) {
-        ColorValue* const row = m_pixels.data() + static_cast<std::size_t>(y) * m_width;
+        auto* const row = const_cast<ColorValue*>(rowAt(y));
         picture.readRow(y, row);
-        backgroundFound =
-            backgroundFound || std::find(row, row + m_width, background) != row + m_width;
-    }
-    if (!backgroundFound) {
-        chooseTableColor();
-    }
-    m_roomForRow = static_cast<std::size_t>(m_width) * longestCell + storeSlack;
-}
-
-void CompactCells::chooseTableColor() {
-    FrequentColor counter;
-    for (const ColorValue* row = m_pixels.data(); row != m_pixels.data() + m_pixels.size();
-         row += m_width) {
-        for (int x = 0; x < m_width;) {
-            const ColorValue color = row[x];
-            counter.add(color);
-            while (x < m_width && row[x] == color) {
-                ++x;
+        backgroundFound = backgroundFound || contains(row, m_width, background);
+        if (!backgroundFound && y % countEvery == 0) {
+            for (int x = 0; x < m_width;) {
+                const ColorValue color = row[x];
+                counter.add(color);
+                while (x < m_width && row[x] == color) {
+                    ++x;
+                }
             }
         }
     }
-    m_uncolored = counter.best(m_pixels.front());
-    m_tableHasColor = true;
+    if (!backgroundFound) {
+        m_uncolored = counter.best(rowAt(0)[0]);
+        m_tableHasColor = true;
+    }
+    m_roomForRow = static_cast<std::size_t>(m_width) * longestCell + storeSlack;
 }
 
 CompactCells::Extent CompactCells::rowsFirst(int x, int y) const {
@@ -177,8 +194,7 @@ CompactCells::Extent CompactCells::rowsFirst(int x, int y) const {
     const int heightLimit = std::min(m_height - y, maxRowSpan);
     int height = 1;
     for (; height < heightLimit; ++height) {
-        const ColorValue* const below =
-            m_pixels.data() + static_cast<std::size_t>(y + height) * m_width + x;
+        const ColorValue* const below = rowAt(y + height) + x;
         if (std::find_if(below, below + width, [color](ColorValue c) { return c != color; }) !=
             below + width) {
             break;
@@ -230,18 +246,36 @@ CompactCells::Extent CompactCells::extentAt(int x, int y) const {
 }
 
 char* CompactCells::writeRow(int y, char* out) {
-    const ColorValue* const row = m_pixels.data() + static_cast<std::size_t>(y) * m_width;
+    const ColorValue* const row = rowAt(y);
     // Cells from here on would all be uncoloured and reach the right edge.
-    int end = m_width;
+    int end = allEqual(row, m_width, m_uncolored) ? 0 : m_width;
     while (end > 0 && row[end - 1] == m_uncolored) {
         --end;
     }
+    const ColorValue* const below = y + 1 < m_height ? rowAt(y + 1) : nullptr;
+    int* const coveredUntil = m_coveredUntil.data();
     for (int x = 0; x < end;) {
-        if (m_coveredUntil[static_cast<std::size_t>(x)] > y) {
+        if (coveredUntil[x] > y) {
             ++x;
             continue;
         }
-        const Extent extent = extentAt(x, y);
+        const ColorValue color = row[x];
+        // A pixel unlike its right and lower neighbours is a cell of its own: in a photograph
+        // nearly every pixel is, so this path must stay a few compares and copies.
+        const bool alone =
+            (x + 1 == m_width || row[x + 1] != color) && (below == nullptr || below[x] != color);
+        Extent extent{1, 1};
+        if (!alone) {
+            extent = extentAt(x, y);
+        }
+        if (extent.width == 1 && extent.height == 1 && color != m_uncolored) {
+            std::memcpy(out, "<td bgcolor=", 12);
+            out = writeColor(out + 12, color);
+            *out++ = '>';
+            coveredUntil[x] = y + 1;
+            ++x;
+            continue;
+        }
         out = writeText(out, cellOpening);
         if (extent.width > 1) {
             out = writeText(out, colspanAttribute);
@@ -251,12 +285,12 @@ char* CompactCells::writeRow(int y, char* out) {
             out = writeText(out, rowspanAttribute);
             out = detail::writeDecimal(out, static_cast<std::uint32_t>(extent.height));
         }
-        if (row[x] != m_uncolored) {
+        if (color != m_uncolored) {
             out = writeText(out, bgcolorAttribute);
-            out = writeColor(out, row[x]);
+            out = writeColor(out, color);
         }
         *out++ = '>';
-        std::fill_n(m_coveredUntil.begin() + x, extent.width, y + extent.height);
+        std::fill_n(coveredUntil + x, extent.width, y + extent.height);
         x += extent.width;
     }
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversion/ColorValue.h"
+#include "conversion/GrowableStorage.h"
 #include "conversion/Picture.h"
 
 #include <cstddef>
@@ -56,10 +57,11 @@ public:
     char* writeRow(int y, char* out);
 
 private:
-    ColorValue pixel(int x, int y) const {
-        return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) +
-                        static_cast<std::size_t>(x)];
+    const ColorValue* rowAt(int y) const {
+        return reinterpret_cast<const ColorValue*>(m_pixels.data()) +
+               static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
     }
+    ColorValue pixel(int x, int y) const { return rowAt(y)[x]; }
     // The rectangle whose top left corner is (x, y): width and height.
     struct Extent {
         int width;
@@ -68,12 +70,13 @@ private:
     Extent rowsFirst(int x, int y) const;
     Extent columnsFirst(int x, int y) const;
     Extent extentAt(int x, int y) const;
-    void chooseTableColor();
 
     int m_width;
     int m_height;
     CellStrategy m_strategy;
-    std::vector<ColorValue> m_pixels;
+    // The picture, in huge pages where the system offers them: one page fault per 2 MiB instead
+    // of one per 4 KiB when it is filled.
+    detail::GrowableStorage m_pixels;
     // For each column, the first row below the rectangles placed so far in it.
     std::vector<int> m_coveredUntil;
     // The colour whose cells carry no bgcolor: the background, or the table's colour.
