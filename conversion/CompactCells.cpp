@@ -151,6 +151,7 @@ CompactCells::CompactCells(const Picture& picture, ColorValue background, CellSt
     : m_width(picture.width())
     , m_height(picture.height())
     , m_strategy(strategy)
+    , m_rowIsFlat(static_cast<std::size_t>(m_height))
     , m_coveredUntil(static_cast<std::size_t>(m_width), 0)
     , m_uncolored(background) {
     m_pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) *
@@ -164,6 +165,7 @@ CompactCells::CompactCells(const Picture& picture, ColorValue background, CellSt
         auto* const row = const_cast<ColorValue*>(rowAt(y));
         picture.readRow(y, row);
         backgroundFound = backgroundFound || contains(row, m_width, background);
+        m_rowIsFlat[static_cast<std::size_t>(y)] = allEqual(row, m_width, row[0]);
         if (!backgroundFound && y % countEvery == 0) {
             for (int x = 0; x < m_width;) {
                 const ColorValue color = row[x];
@@ -248,7 +250,7 @@ CompactCells::Extent CompactCells::extentAt(int x, int y) const {
 char* CompactCells::writeRow(int y, char* out) {
     const ColorValue* const row = rowAt(y);
     // Cells from here on would all be uncoloured and reach the right edge.
-    int end = allEqual(row, m_width, m_uncolored) ? 0 : m_width;
+    int end = m_rowIsFlat[static_cast<std::size_t>(y)] && row[0] == m_uncolored ? 0 : m_width;
     while (end > 0 && row[end - 1] == m_uncolored) {
         --end;
     }

@@ -22,9 +22,14 @@ enum class CellStrategy {
     LargerOfBoth,
 };
 
-// The strategy the compact table uses. Measured with bench/compact_strategies on ImageMagick's
-// built-in pictures, bmpsuite and the photograph-like 4K picture: MEASUREMENT.
-inline constexpr CellStrategy chosenCellStrategy = CellStrategy::RowsFirst;
+// The strategy the compact table uses. Measured with bench/compact_strategies (run by
+// bench/compact-size-report.sh) on ImageMagick's built-in pictures, bmpsuite's good files and the
+// photograph-like 3840 x 2160 picture: trying both ways and keeping the larger rectangle gave the
+// fewest bytes on every picture, though never by much (logo: 445,950 bytes against 446,258 rows
+// first and 447,270 columns first; wizard: 1,658,510 against 1,661,474 and 1,661,470). Its cost
+// stays small because a pixel unlike its right and lower neighbours, most of a photograph, never
+// reaches the strategy at all.
+inline constexpr CellStrategy chosenCellStrategy = CellStrategy::LargerOfBoth;
 
 // Browsers read colspan above 1000 as 1000 and rowspan above 65534 as 65534, so no cell may span
 // more than that.
@@ -77,6 +82,9 @@ private:
     // The picture, in huge pages where the system offers them: one page fault per 2 MiB instead
     // of one per 4 KiB when it is filled.
     detail::GrowableStorage m_pixels;
+    // For each row, whether all its pixels have its first pixel's colour, learnt while the row
+    // was read, so that a flat row's tail is known without reading the row again.
+    std::vector<bool> m_rowIsFlat;
     // For each column, the first row below the rectangles placed so far in it.
     std::vector<int> m_coveredUntil;
     // The colour whose cells carry no bgcolor: the background, or the table's colour.

@@ -11,6 +11,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth desktop-file-utils
     chromium firefox-esr
+    # bench/compact-size-report.sh: ImageMagick's built-in pictures, Netpbm's pamtohtmltbl
+    # and generators, and the peak memory through GNU time
+    imagemagick netpbm time
 )
 
 missing=()
