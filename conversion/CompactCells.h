@@ -25,8 +25,9 @@ enum class CellStrategy {
 // The strategy the compact table uses. Measured with bench/compact_strategies (run by
 // bench/compact-size-report.sh) on ImageMagick's built-in pictures, bmpsuite's good files and the
 // photograph-like 3840 x 2160 picture: trying both ways and keeping the larger rectangle gave the
-// fewest bytes on every picture, though never by much (logo: 445,950 bytes against 446,258 rows
-// first and 447,270 columns first; wizard: 1,658,510 against 1,661,474 and 1,661,470). Its cost
+// fewest bytes on all of them but one, though never by much (logo: 445,950 bytes against 446,258
+// rows first and 447,270 columns first; wizard: 1,658,510 against 1,661,474 and 1,661,470; only
+// bmpsuite's pal4 came out 10 bytes longer than columns first). Its cost
 // stays small because a pixel unlike its right and lower neighbours, most of a photograph, never
 // reaches the strategy at all.
 inline constexpr CellStrategy chosenCellStrategy = CellStrategy::LargerOfBoth;
