@@ -9,6 +9,7 @@
 //                         its storage (a huge-page mapping), so it pays the same page faults;
 //   memcpyWarm         copies into memory written before, as the conversion into a reused buffer.
 
+#include "conversion/ConversionLines.h"
 #include "conversion/Conversions.h"
 #include "conversion/GrowableStorage.h"
 
@@ -113,6 +114,38 @@ void flatTable(benchmark::State& state) {
     });
 }
 
+// The compact table with the strategy it uses, and with the one that tries both ways at every
+// cell, on the same pictures as the table.
+void noiseCompact(benchmark::State& state) {
+    const MemoryPicture& picture = noisePicture();
+    runFresh(state, [&picture](OutputBuffer& buffer) {
+        quadrino::convertToCompactTable(picture, background, 1, buffer);
+    });
+}
+
+void noiseCompactLargerOfBoth(benchmark::State& state) {
+    const MemoryPicture& picture = noisePicture();
+    runFresh(state, [&picture](OutputBuffer& buffer) {
+        quadrino::detail::writeCompactLines(picture, background, 1,
+                                            quadrino::CellStrategy::LargerOfBoth, buffer);
+    });
+}
+
+// The table's plain form (no percentages), the one the compact table is set against.
+void flatTablePlain(benchmark::State& state) {
+    const MemoryPicture& picture = flatPicture();
+    runFresh(state, [&picture](OutputBuffer& buffer) {
+        quadrino::convertToTable(picture, background, false, false, buffer);
+    });
+}
+
+void flatCompact(benchmark::State& state) {
+    const MemoryPicture& picture = flatPicture();
+    runFresh(state, [&picture](OutputBuffer& buffer) {
+        quadrino::convertToCompactTable(picture, background, 1, buffer);
+    });
+}
+
 // The same buffer converted into again and again: the cost of the conversion itself, without
 // page faults.
 void noiseTableReusedBuffer(benchmark::State& state) {
@@ -179,6 +212,13 @@ BENCHMARK(noiseTableReusedBuffer)
     ->MinTime(minSeconds);
 BENCHMARK(noiseStyledTable)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minSeconds);
 BENCHMARK(flatTable)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minSeconds);
+BENCHMARK(flatTablePlain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minSeconds);
+BENCHMARK(noiseCompact)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minSeconds);
+BENCHMARK(noiseCompactLargerOfBoth)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(minSeconds);
+BENCHMARK(flatCompact)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minSeconds);
 
 // Keeps each benchmark's time per iteration and output rate, then sets the conversions against
 // their yardsticks once all have run.
@@ -211,6 +251,10 @@ public:
         printRatio("noiseTable", "memcpyFresh");
         printRatio("noiseTableReusedBuffer", "memcpyWarm");
         printRatio("noiseStyledTable", "memcpyFreshLikeBuffer");
+        // The compact table may take at most twice the table's time on the same picture.
+        printRatio("noiseCompact", "noiseTable");
+        printRatio("noiseCompactLargerOfBoth", "noiseTable");
+        printRatio("flatCompact", "flatTablePlain");
     }
 
 private:

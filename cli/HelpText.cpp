@@ -6,13 +6,19 @@ std::string_view helpText() {
     return R"(Usage: quadrino-convert [OPTIONS] PICTURE...
 
 Turns each PICTURE (BMP, PNG, GIF or JPEG, told apart by contents; "-" is
-standard input) into an HTML table fragment, lines ended by CR LF, the same
-bytes as the Quadrino window saves.
+standard input) into an HTML table fragment, lines ended by CR LF. The modes
+table, css and frame write the same bytes as the Quadrino window saves.
 
 Options:
-  --mode table|css|frame  the table with one cell per pixel or run (default),
-                          the table sized by a style sheet, or an empty frame
-                          of the picture's size
+  --mode MODE             table: one cell per pixel or run (the default);
+                          css: the table sized by a style sheet;
+                          frame: an empty frame of the picture's size;
+                          compact: the smallest exact table, cells merged
+                          across columns and rows
+  --scale N               compact mode: every pixel becomes N x N CSS pixels
+                          (1 to 100; default 1)
+  --page                  a whole HTML5 document that opens in a browser as
+                          it is, titled with the picture's name
   --background COLOR      the colour whose cells get no bgcolor: RRGGBB or
                           #RRGGBB (red, green, blue), or none; default FFFFFF
   --background-at X,Y     take the background colour from that pixel

@@ -1,5 +1,7 @@
 #include "cli/Options.h"
 
+#include "conversion/Conversions.h"
+
 #include <charconv>
 #include <set>
 #include <string_view>
@@ -62,7 +64,10 @@ Mode parseMode(const std::string& text) {
     if (text == "frame") {
         return Mode::Frame;
     }
-    throw UsageError("unknown mode '" + text + "' (table, css or frame)");
+    if (text == "compact") {
+        return Mode::Compact;
+    }
+    throw UsageError("unknown mode '" + text + "' (table, css, frame or compact)");
 }
 
 // Reads the options and the picture names; the checks across options come afterwards.
@@ -132,6 +137,16 @@ public:
                 if (m_options.outputDir.empty()) {
                     throw UsageError("--output-dir wants a folder name");
                 }
+            } else if (argument == "--scale") {
+                const std::string text = value();
+                const auto scale = parseCoordinate(text);
+                if (!scale || *scale < 1 || *scale > quadrino::maxScale) {
+                    throw UsageError("--scale wants a whole number from 1 to " +
+                                     std::to_string(quadrino::maxScale) + ", not '" + text + "'");
+                }
+                m_options.scale = *scale;
+            } else if (argument == "--page") {
+                m_options.page = true;
             } else if (argument == "--size") {
                 m_options.sizeOnly = true;
             } else if (argument == "--quiet" || argument == "-q") {
@@ -154,6 +169,10 @@ public:
         m_options.verbosity = quiet     ? Verbosity::Quiet
                               : verbose ? Verbosity::Verbose
                                         : Verbosity::Normal;
+        // The other modes are the window's bytes, which know no scale.
+        if (m_options.scale != 1 && m_options.mode != Mode::Compact) {
+            throw UsageError("--scale applies to --mode compact only");
+        }
         if (backgroundGiven && m_options.backgroundAt) {
             throw UsageError("--background and --background-at cannot be used together");
         }

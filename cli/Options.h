@@ -9,7 +9,7 @@
 
 namespace cli {
 
-enum class Mode { Table, Css, Frame };
+enum class Mode { Table, Css, Frame, Compact };
 
 enum class Verbosity { Quiet, Normal, Verbose };
 
@@ -29,6 +29,8 @@ struct Options {
     std::optional<PixelPosition> backgroundAt;
     bool vertical = false;
     bool horizontal = false;
+    int scale = 1;     // --scale: CSS pixels per picture pixel, each way (compact mode only)
+    bool page = false; // --page: a whole HTML document instead of a fragment
     std::string output = standardStream; // -o
     std::string outputDir;               // --output-dir; empty when not given
     bool sizeOnly = false;

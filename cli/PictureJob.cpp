@@ -3,10 +3,11 @@
 #include "cli/ImagePicture.h"
 #include "cli/OutputFiles.h"
 #include "conversion/ConversionError.h"
+#include "conversion/PageDocument.h"
 #include "conversion/StreamedConversions.h"
-#include "pictures/PictureError.h"
 #include "pictures/ColorValueOf.h"
 #include "pictures/PictureContents.h"
+#include "pictures/PictureError.h"
 #include "pictures/PictureInput.h"
 
 #include <memory>
@@ -63,7 +64,19 @@ void convert(const quadrino::Picture& picture, quadrino::ColorValue background,
     case Mode::Frame:
         quadrino::streamFrame(picture, writer);
         break;
+    case Mode::Compact:
+        quadrino::streamCompactTable(picture, background, options.scale, writer);
+        break;
     }
+}
+
+// The page's title: the picture's file name without its folder.
+std::string pageTitle(const std::string& picture) {
+    if (picture == standardStream) {
+        return "standard input";
+    }
+    const auto slash = picture.find_last_of('/');
+    return slash == std::string::npos ? picture : picture.substr(slash + 1);
 }
 
 } // namespace
@@ -89,6 +102,9 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
             sink = std::move(replaced);
         }
         quadrino::LineWriter writer(*sink);
+        if (options.page) {
+            writer.add(quadrino::pageOpening(pageTitle(picture)));
+        }
         convert(source, background, options, writer);
         if (file != nullptr) {
             file->commit();

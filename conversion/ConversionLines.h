@@ -1,11 +1,12 @@
 #pragma once
 
-// The lines of the three conversions, written to any line list that offers add(),
+// The lines of the four conversions, written to any line list that offers add(),
 // beginAppendToLast() and endAppendToLast(): the OutputBuffer that the window keeps, or the
 // LineWriter that streams to a file. Templates rather than an interface, so the buffer's path
 // compiles to the same direct calls it always had.
 
 #include "conversion/ColorText.h"
+#include "conversion/CompactCells.h"
 #include "conversion/ConversionSteps.h"
 #include "conversion/Picture.h"
 #include "conversion/TableRows.h"
@@ -56,6 +57,29 @@ template <class Lines> void writeFrameLines(const Picture& picture, Lines& lines
     lines.add(tableOpening(picture, "><tr><td"));
     // Closing on a line of its own, whatever the height, so the table is always complete.
     lines.add("</td></tr></table>");
+}
+
+// The compact table: one line for the table and its columns, then one per picture row, whose
+// opening pins the row's height even when every cell in it comes from above.
+template <class Lines>
+void writeCompactLines(const Picture& picture, ColorValue background, int scale,
+                       CellStrategy strategy, Lines& lines) {
+    CompactCells cells(picture, background, strategy);
+    std::string opening = "<table cellspacing=0 cellpadding=0";
+    if (cells.tableHasColor()) {
+        opening += " bgcolor=";
+        opening += compactColorText(cells.tableColor());
+    }
+    opening += '>';
+    lines.add(opening);
+    lines.add(compactColumns(picture.width(), scale));
+    const std::string rowOpening = "<tr height=" + integerText(scale) + ">";
+    for (int y = 0; y < picture.height(); ++y) {
+        lines.add(rowOpening);
+        char* const out = lines.beginAppendToLast(cells.roomForRow());
+        lines.endAppendToLast(cells.writeRow(y, out));
+    }
+    lines.add("</table>");
 }
 
 } // namespace quadrino::detail

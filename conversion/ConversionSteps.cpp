@@ -2,6 +2,7 @@
 
 #include "conversion/ColorText.h"
 #include "conversion/ConversionError.h"
+#include "conversion/Conversions.h"
 
 namespace quadrino::detail {
 
@@ -10,6 +11,13 @@ void checkPictureSize(const Picture& picture) {
         throw ConversionError("Cannot convert a picture of " + integerText(picture.width()) +
                               " x " + integerText(picture.height()) +
                               " pixels: width and height must be at least 1");
+    }
+}
+
+void checkScale(int scale) {
+    if (scale < 1 || scale > maxScale) {
+        throw ConversionError("Cannot scale by " + integerText(scale) +
+                              ": the scale must be 1 to " + integerText(maxScale));
     }
 }
 

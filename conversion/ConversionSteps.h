@@ -1,6 +1,6 @@
 #pragma once
 
-// Steps the three conversions have in common.
+// Steps the conversions have in common.
 
 #include "conversion/Picture.h"
 
@@ -11,6 +11,9 @@ namespace quadrino::detail {
 
 // Throws ConversionError for a picture with a width or height below 1.
 void checkPictureSize(const Picture& picture);
+
+// Throws ConversionError for a scale outside 1 to maxScale.
+void checkScale(int scale);
 
 // "<table width=W height=H border=0 cellspacing=0 cellpadding=0" + attributes + ">".
 std::string tableOpening(const Picture& picture, std::string_view attributes);

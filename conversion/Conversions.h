@@ -33,4 +33,15 @@ void convertToStyledTable(const Picture& picture, ColorValue background, bool ve
 // An empty one-cell table of the picture's size; reads no pixel.
 void convertToFrame(const Picture& picture, OutputBuffer& buffer);
 
+// The largest number of CSS pixels per picture pixel, each way, that the compact table takes.
+inline constexpr int maxScale = 100;
+
+// The smallest table that still shows every pixel exactly: cells cover rectangles of one colour
+// (colspan and rowspan), every column and row is pinned to scale pixels, optional end tags and
+// quotes are left out. Cells of the background colour show the page. A scale outside 1 to
+// maxScale is refused with ConversionError before the buffer is touched. The window does not
+// offer it; quadrino-convert does.
+void convertToCompactTable(const Picture& picture, ColorValue background, int scale,
+                           OutputBuffer& buffer);
+
 } // namespace quadrino

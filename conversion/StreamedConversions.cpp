@@ -24,4 +24,12 @@ void streamFrame(const Picture& picture, LineWriter& writer) {
     writer.finish();
 }
 
+void streamCompactTable(const Picture& picture, ColorValue background, int scale,
+                        LineWriter& writer) {
+    detail::checkPictureSize(picture);
+    detail::checkScale(scale);
+    detail::writeCompactLines(picture, background, scale, chosenCellStrategy, writer);
+    writer.finish();
+}
+
 } // namespace quadrino

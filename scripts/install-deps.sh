@@ -19,8 +19,10 @@ packages=(
     # Tests
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth desktop-file-utils
-    imagemagick
     chromium firefox-esr
+    # ImageMagick's RLE bitmaps for the tests; for bench/compact-size-report.sh, ImageMagick's
+    # built-in pictures, Netpbm's pamtohtmltbl and generators, and the peak memory through GNU time
+    imagemagick netpbm time
 )
 
 # Recommends of the libraries the programs link or load that are deliberately left out:

@@ -1,5 +1,6 @@
 // End-to-end tests: the built quadrino-convert run as a separate process on real files.
 
+#include "cli/PictureJob.h"
 #include "conversion/Conversions.h"
 #include "pictures/ColorValueOf.h"
 #include "pictures/PictureFile.h"
@@ -590,7 +591,22 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingValue", {"photo.bmp", "-o"}, "option '-o' needs a value"},
         UsageCase{"UnknownMode",
                   {"--mode", "svg", "photo.bmp"},
-                  "unknown mode 'svg' (table, css or frame)"},
+                  "unknown mode 'svg' (table, css, frame or compact)"},
+        UsageCase{"ScaleZero",
+                  {"--mode", "compact", "--scale", "0", "photo.bmp"},
+                  "--scale wants a whole number from 1 to 100, not '0'"},
+        UsageCase{"ScaleTooLarge",
+                  {"--mode", "compact", "--scale=101", "photo.bmp"},
+                  "--scale wants a whole number from 1 to 100, not '101'"},
+        UsageCase{"ScaleNotANumber",
+                  {"--mode", "compact", "--scale", "2x", "photo.bmp"},
+                  "--scale wants a whole number from 1 to 100, not '2x'"},
+        UsageCase{"ScaleInTableMode",
+                  {"--scale", "2", "photo.bmp"},
+                  "--scale applies to --mode compact only"},
+        UsageCase{"ScaleInFrameMode",
+                  {"--scale", "3", "--mode", "frame", "photo.bmp"},
+                  "--scale applies to --mode compact only"},
         UsageCase{"BadColor",
                   {"--background", "red", "photo.bmp"},
                   "--background wants RRGGBB, #RRGGBB or none, not 'red'"},
@@ -624,6 +640,65 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--output-dir", "out", "photo.bmp", "x/photo.png"},
                   "two pictures would both be written to 'out/photo.html'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the compact table and whole pages ------------------------------------------------------
+
+std::string compactOf(const QString& bitmap, ColorValue background, int scale) {
+    const MemoryPicture picture = pictureOf(pictures::loadPictureFile(bitmap).image);
+    OutputBuffer buffer;
+    quadrino::convertToCompactTable(picture, background, scale, buffer);
+    return std::string(buffer.savedText());
+}
+
+TEST_F(ConvertCommand, CompactModeWritesTheLibrarysCompactTable) {
+    struct Case {
+        QStringList arguments;
+        ColorValue background;
+        int scale;
+    };
+    for (const Case& c : std::vector<Case>{{{}, white, 1},
+                                           {{"--scale", "3"}, white, 3},
+                                           {{"--background-at", "35,20"}, steelBlue, 1},
+                                           {{"--background", "none"}, cli::noBackground, 1}}) {
+        const CommandResult result =
+            run(QStringList{"--mode", "compact"} + c.arguments + QStringList{"photo.bmp"});
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        EXPECT_EQ(result.standardOutput.toStdString(),
+                  compactOf(path("photo.bmp"), c.background, c.scale))
+            << c.arguments.join(' ').toStdString();
+    }
+}
+
+// The page is the fragment behind one opening line, in every mode, titled with the picture's
+// file name escaped so that it stays text.
+TEST_F(ConvertCommand, PageWrapsTheFragmentAndEscapesTheTitle) {
+    ASSERT_TRUE(QFile::copy(path("photo.bmp"), path("<b>&.bmp")));
+    const std::string opening = "<!DOCTYPE html><meta charset=utf-8><title>&lt;b&gt;&amp;.bmp"
+                                "</title><body style=margin:0>\r\n";
+    const CommandResult table = run({"--page", "<b>&.bmp"});
+    ASSERT_EQ(table.exitCode, 0) << table.standardError.toStdString();
+    EXPECT_EQ(table.standardOutput.toStdString(),
+              opening + windowOutput(path("photo.bmp"), Mode::Table, white, false, false));
+
+    const CommandResult compact = run({"--page", "--mode=compact", "--scale=2", "<b>&.bmp"});
+    ASSERT_EQ(compact.exitCode, 0) << compact.standardError.toStdString();
+    EXPECT_EQ(compact.standardOutput.toStdString(),
+              opening + compactOf(path("photo.bmp"), white, 2));
+
+    const CommandResult frame = run({"--page", "--mode", "frame", "<b>&.bmp"});
+    EXPECT_EQ(frame.standardOutput.toStdString(),
+              opening + windowOutput(path("photo.bmp"), Mode::Frame, white, false, false));
+
+    // --size counts the page too, and from standard input the title says so.
+    QFile picture(path("photo.bmp"));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    const CommandResult piped = run({"--page", "--mode", "frame", "-"}, picture.readAll());
+    EXPECT_NE(piped.standardOutput.toStdString().find("<title>standard input</title>"),
+              std::string::npos);
+    const CommandResult size = run({"--size", "--page", "--mode", "frame", "<b>&.bmp"});
+    EXPECT_EQ(size.standardOutput.toStdString(),
+              std::to_string(frame.standardOutput.size() - 3 * 2) + "\n");
+}
 
 // ---- the atomic replace ---------------------------------------------------------------------
 

@@ -51,6 +51,25 @@ TEST(ParseOptions, DefaultsAndEveryOption) {
     EXPECT_TRUE(parseOptions({"a", "b", "--version"}).version);
 }
 
+TEST(ParseOptions, CompactModeTakesAScaleAndEveryModeAPage) {
+    const Options compact =
+        parseOptions({"--mode", "compact", "--scale", "100", "--page", "p.png"});
+    EXPECT_EQ(compact.mode, Mode::Compact);
+    EXPECT_EQ(compact.scale, 100);
+    EXPECT_TRUE(compact.page);
+    EXPECT_EQ(parseOptions({"p.png"}).scale, 1);
+    EXPECT_FALSE(parseOptions({"p.png"}).page);
+    EXPECT_TRUE(parseOptions({"--mode=css", "--page", "p.png"}).page);
+    // Scale 1 is every mode's own size, so it is no error anywhere.
+    EXPECT_EQ(parseOptions({"--mode=frame", "--scale=1", "p.png"}).scale, 1);
+    for (const std::string bad : {"0", "101", "-2", "1.5", "", "x"}) {
+        EXPECT_THROW(parseOptions({"--mode=compact", "--scale", bad, "p.png"}), UsageError) << bad;
+    }
+    for (const std::string mode : {"table", "css", "frame"}) {
+        EXPECT_THROW(parseOptions({"--mode", mode, "--scale", "2", "p.png"}), UsageError) << mode;
+    }
+}
+
 TEST(ParseOptions, PositionsAreTwoWholeNumbers) {
     for (const std::string bad : {"1", "1,", ",1", "-1,2", "1,2,3", "a,b", "1.5,2"}) {
         EXPECT_THROW(parseOptions({"--background-at", bad, "p.bmp"}), UsageError) << bad;

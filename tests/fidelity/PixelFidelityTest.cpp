@@ -1,11 +1,13 @@
 // Our markup, rendered by the browsers Debian ships, against the pictures it came from.
 
 #include "conversion/Conversions.h"
+#include "conversion/PageDocument.h"
 #include "tests/fidelity/BrowserProcess.h"
 #include "tests/fidelity/RenderFixture.h"
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,8 @@ protected:
         return {GetParam().mode, pageColor, std::move(extraStyle), {}};
     }
 
+    void expectCompactTableExact(int scale);
+
     ReportRow measureHere(const QImage& shot, const FragmentPage& page, std::size_t index,
                           const quadrino::Picture& expected, quadrino::ColorValue background,
                           const std::string& conversion, std::string& firstDifference) {
@@ -60,6 +64,49 @@ TEST_P(BrowserFidelity, TableConversionShowsEveryPixelExactly) {
             EXPECT_EQ(row.differing, 0) << picture.name << ": " << row.differing << " of "
                                         << row.compared << " pixels differ, first at " << first;
         }
+    } catch (const BrowserError& error) {
+        FAIL() << error.what();
+    }
+}
+
+// The compact table at a scale: the page must show every pixel as a scale x scale block.
+void BrowserFidelity::expectCompactTableExact(int scale) {
+    std::vector<TestPicture> originals = makeCompactPictures();
+    std::vector<TestPicture> expected;
+    for (const TestPicture& picture : originals) {
+        expected.push_back(
+            {picture.name, scaledPicture(picture.picture, scale), picture.background});
+    }
+    const FragmentPage page = writePage(
+        std::move(expected),
+        [&originals, scale](const TestPicture&, int index, OutputBuffer& buffer) {
+            const TestPicture& original = originals[static_cast<std::size_t>(index)];
+            quadrino::convertToCompactTable(original.picture, original.background, scale, buffer);
+        },
+        wrapper());
+    const QImage shot = screenshot(GetParam().browser, page);
+    for (std::size_t index = 0; index < page.pictures.size(); ++index) {
+        const TestPicture& picture = page.pictures[index];
+        std::string first;
+        const ReportRow row = measureHere(shot, page, index, picture.picture, picture.background,
+                                          "compact x" + std::to_string(scale), first);
+        EXPECT_EQ(row.differing, 0)
+            << picture.name << " at scale " << scale << ": " << row.differing << " of "
+            << row.compared << " pixels differ, first at " << first;
+    }
+}
+
+TEST_P(BrowserFidelity, CompactTableShowsEveryPixelExactly) {
+    try {
+        expectCompactTableExact(1);
+    } catch (const BrowserError& error) {
+        FAIL() << error.what();
+    }
+}
+
+TEST_P(BrowserFidelity, CompactTableAtScaleThreeShowsEveryPixelAsABlock) {
+    try {
+        expectCompactTableExact(3);
     } catch (const BrowserError& error) {
         FAIL() << error.what();
     }
@@ -146,6 +193,69 @@ INSTANTIATE_TEST_SUITE_P(
                       BrowserCase{BrowserKind::Firefox, DocumentMode::Standards},
                       BrowserCase{BrowserKind::Firefox, DocumentMode::Quirks}),
     caseName);
+
+} // namespace
+} // namespace fidelity
+
+namespace fidelity {
+namespace {
+
+class PageFidelity : public RenderFixture, public ::testing::WithParamInterface<BrowserKind> {};
+
+// What quadrino-convert --page writes, opened as it is: the picture from the window's top left
+// corner on the browser's own white page, holes showing that page, nothing beside or below it.
+TEST_P(PageFidelity, PageOpenedDirectlyShowsThePictureAtTheCorner) {
+    constexpr quadrino::ColorValue white = 0xFFFFFF;
+    constexpr int scale = 2;
+    try {
+        std::vector<TestPicture> pictures = makeCompactPictures();
+        const auto logo = std::find_if(pictures.begin(), pictures.end(),
+                                       [](const TestPicture& p) { return p.name == "logo-holes"; });
+        ASSERT_NE(logo, pictures.end());
+        OutputBuffer buffer;
+        buffer.add(quadrino::pageOpening("logo <holes> & more.png"));
+        const std::string opening(buffer.savedText());
+        quadrino::convertToCompactTable(logo->picture, logo->background, scale, buffer);
+        const std::string markup = opening + std::string(buffer.savedText());
+
+        FragmentPage page{{}, {{{0, 0}}, 0, 0}, {}};
+        const quadrino::MemoryPicture expected = scaledPicture(logo->picture, scale);
+        page.layout.width = expected.width();
+        page.layout.height = expected.height();
+        page.file = writeFile("page.html", markup);
+        const QImage shot = screenshot(GetParam(), page);
+
+        std::int64_t differing = 0;
+        std::string first = "none";
+        for (int y = 0; y <= expected.height(); ++y) {
+            for (int x = 0; x <= expected.width(); ++x) {
+                const bool inside = x < expected.width() && y < expected.height();
+                const quadrino::ColorValue pixel = inside ? expected.pixel(x, y) : white;
+                const quadrino::ColorValue want = pixel == logo->background ? white : pixel;
+                const QRgb rgb = shot.pixel(x, y);
+                const quadrino::ColorValue got =
+                    static_cast<quadrino::ColorValue>(qRed(rgb)) |
+                    static_cast<quadrino::ColorValue>(qGreen(rgb)) << 8 |
+                    static_cast<quadrino::ColorValue>(qBlue(rgb)) << 16;
+                if (got != want && differing++ == 0) {
+                    std::ostringstream text;
+                    text << "(" << x << ", " << y << ") expected " << cssColor(want) << " got "
+                         << cssColor(got);
+                    first = text.str();
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << "first difference at " << first;
+    } catch (const BrowserError& error) {
+        FAIL() << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsers, PageFidelity,
+                         ::testing::Values(BrowserKind::Chromium, BrowserKind::Firefox),
+                         [](const ::testing::TestParamInfo<BrowserKind>& info) {
+                             return info.param == BrowserKind::Chromium ? "Chromium" : "Firefox";
+                         });
 
 } // namespace
 } // namespace fidelity

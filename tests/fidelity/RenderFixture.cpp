@@ -43,21 +43,24 @@ FragmentPage RenderFixture::writePage(std::vector<TestPicture> pictures, const C
         blocks.push_back(
             {result.pictures[index].name, place.left, place.top, fragments[index].savedText()});
     }
-    const std::string text = pageText(page, blocks);
+    result.file = writeFile("page.html", pageText(page, blocks));
+    return result;
+}
 
+QString RenderFixture::writeFile(const QString& name, const std::string& text) {
     if (!m_folder.isValid()) {
         throw BrowserError("cannot create a folder for the pages: " +
                            m_folder.errorString().toStdString());
     }
-    result.file = m_folder.filePath("page.html");
-    QFile file(result.file);
+    const QString path = m_folder.filePath(name);
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(text.data(), static_cast<qint64>(text.size())) !=
             static_cast<qint64>(text.size())) {
-        throw BrowserError("cannot write " + result.file.toStdString());
+        throw BrowserError("cannot write " + path.toStdString());
     }
-    m_lastPage = result.file;
-    return result;
+    m_lastPage = path;
+    return path;
 }
 
 QSize RenderFixture::windowFor(const FragmentPage& page) {

@@ -38,6 +38,8 @@ protected:
 
     FragmentPage writePage(std::vector<TestPicture> pictures, const Conversion& convert,
                            const WrapperPage& page);
+    // Writes a page of the caller's own into the private folder; returns its path.
+    QString writeFile(const QString& name, const std::string& text);
     // The window exceeds the page on both axes: a headless window crops what lies beyond it.
     static QSize windowFor(const FragmentPage& page);
     QImage screenshot(BrowserKind browser, const FragmentPage& page);

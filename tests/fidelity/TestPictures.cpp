@@ -202,7 +202,85 @@ TestPicture allBackground() {
     return {"all-background", MemoryPicture(20, 10, 0x336699), 0x336699};
 }
 
+TestPicture flat() {
+    return {"flat", MemoryPicture(70, 40, 0x996633), 0xFFFFFF};
+}
+
+// Colours that bgcolor takes in fewer than six digits: one digit per channel, a blue of 0 or of
+// 0xN0, each channel's digits equal, mixed with full six-digit colours as neighbours.
+TestPicture shortColors() {
+    ColorSource source(111);
+    std::vector<ColorValue> palette = {0x000000, 0x00000F, 0x000A00, 0x0B0C0D, 0x000C0D,
+                                       0x00000D, 0x003412, 0x00FF00, 0x003400, 0x903412,
+                                       0xA03412, 0x112233, 0xFFEEDD, 0x010203};
+    for (const ColorValue color : source.palette(4)) {
+        palette.push_back(color);
+    }
+    return {"short-colors", randomRuns(source, 64, 48, palette, 5), 0xFFFFFF};
+}
+
+// The logo with transparent holes: scattered pixels and a block that show the page.
+TestPicture logoWithHoles() {
+    TestPicture picture = logo();
+    constexpr ColorValue hole = 0x01000000; // no real pixel has a top byte
+    ColorSource source(112);
+    for (int i = 0; i < 300; ++i) {
+        picture.picture.setPixel(source.below(90), source.below(60), hole);
+    }
+    for (int y = 20; y < 45; ++y) {
+        for (int x = 10; x < 30; ++x) {
+            picture.picture.setPixel(x, y, hole);
+        }
+    }
+    picture.name = "logo-holes";
+    picture.background = hole;
+    return picture;
+}
+
+// Tall bars that leave rows in which every cell comes from above, and rows and columns at the
+// edges in the table's own colour (the commonest), whose cells are left out.
+TestPicture barsOnTableColor() {
+    const ColorValue ground = 0x224488;
+    MemoryPicture picture(60, 50, ground);
+    for (int y = 5; y < 40; ++y) {
+        for (int x = 4; x < 50; ++x) {
+            if (x % 9 < 3) {
+                picture.setPixel(x, y, x % 2 == 0 ? 0xC0C0C0 : 0x102030);
+            } else if (y >= 30 && x % 9 == 5) {
+                picture.setPixel(x, y, 0x00A0FF);
+            }
+        }
+    }
+    return {"bars-on-table-color", std::move(picture), 0xFFFFFF};
+}
+
 } // namespace
+
+quadrino::MemoryPicture scaledPicture(const quadrino::Picture& picture, int scale) {
+    MemoryPicture scaled(picture.width() * scale, picture.height() * scale);
+    std::vector<ColorValue> row(static_cast<std::size_t>(picture.width()));
+    for (int y = 0; y < picture.height(); ++y) {
+        picture.readRow(y, row.data());
+        for (int x = 0; x < picture.width(); ++x) {
+            for (int dy = 0; dy < scale; ++dy) {
+                for (int dx = 0; dx < scale; ++dx) {
+                    scaled.setPixel(x * scale + dx, y * scale + dy,
+                                    row[static_cast<std::size_t>(x)]);
+                }
+            }
+        }
+    }
+    return scaled;
+}
+
+std::vector<TestPicture> makeCompactPictures() {
+    std::vector<TestPicture> pictures = makeTestPictures();
+    pictures.push_back(flat());
+    pictures.push_back(shortColors());
+    pictures.push_back(logoWithHoles());
+    pictures.push_back(barsOnTableColor());
+    return pictures;
+}
 
 std::vector<TestPicture> makeTestPictures() {
     std::vector<TestPicture> pictures;

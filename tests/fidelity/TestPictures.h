@@ -23,6 +23,15 @@ inline constexpr quadrino::ColorValue pageColor = 0x5A3C1E;
 // placed on the page.
 std::vector<TestPicture> makeTestPictures();
 
+// The test pictures plus those that exercise the compact table's own shortcuts: a flat picture
+// (every row's cells come from above or are left out), colours written in fewer than six digits,
+// transparent holes in a logo, and a picture that leaves whole rows and columns to the table's
+// own colour.
+std::vector<TestPicture> makeCompactPictures();
+
+// The picture with every pixel made a scale x scale block, as a scaled conversion should show it.
+quadrino::MemoryPicture scaledPicture(const quadrino::Picture& picture, int scale);
+
 // Pictures for the empty frame, which reads only the size.
 std::vector<TestPicture> makeFramePictures();
 

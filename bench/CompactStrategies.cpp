@@ -1,0 +1,83 @@
+// The compact table's ways of choosing rectangles, side by side: for each picture given, the
+// bytes and the time of each strategy. Run from a Release build on the pictures of the size
+// report (bench/compact-size-report.sh writes them):
+//   build/release/bench/compact_strategies --background FFFFFF logo.png rose.png ...
+// The background is given as RRGGBB, or "none" for none, as quadrino-convert takes it.
+
+#include "conversion/ConversionLines.h"
+#include "conversion/OutputBuffer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+namespace {
+
+using quadrino::CellStrategy;
+using quadrino::ColorValue;
+
+quadrino::MemoryPicture pictureOf(const QImage& loaded, bool holes, ColorValue holeValue) {
+    const QImage image = loaded.convertToFormat(QImage::Format_ARGB32);
+    std::vector<ColorValue> pixels;
+    pixels.reserve(static_cast<std::size_t>(image.width()) * image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            pixels.push_back(holes && qAlpha(row[x]) == 0
+                                 ? holeValue
+                                 : static_cast<ColorValue>(qRed(row[x]) | qGreen(row[x]) << 8 |
+                                                           qBlue(row[x]) << 16));
+        }
+    }
+    return {image.width(), image.height(), std::move(pixels)};
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    ColorValue background = 0xFFFFFF;
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "--background") {
+        const std::string text = argv[2];
+        const unsigned html = text == "none" ? 0x1000000u : std::stoul(text, nullptr, 16);
+        background = text == "none"
+                         ? html
+                         : ((html >> 16) & 0xFFu) | (html & 0xFF00u) | (html & 0xFFu) << 16;
+        first = 3;
+    }
+    const std::pair<CellStrategy, const char*> strategies[] = {
+        {CellStrategy::RowsFirst, "rows-first"},
+        {CellStrategy::ColumnsFirst, "columns-first"},
+        {CellStrategy::LargerOfBoth, "larger-of-both"},
+    };
+    std::printf("%-28s", "picture");
+    for (const auto& [strategy, name] : strategies) {
+        std::printf(" %16s %8s", name, "ms");
+    }
+    std::printf("\n");
+    for (int i = first; i < argc; ++i) {
+        const QImage image(argv[i]);
+        if (image.isNull()) {
+            std::fprintf(stderr, "%s: cannot be read\n", argv[i]);
+            return 1;
+        }
+        const quadrino::MemoryPicture picture =
+            pictureOf(image, image.hasAlphaChannel(), background);
+        std::string name = argv[i];
+        name = name.substr(name.find_last_of('/') + 1);
+        std::printf("%-28s", name.c_str());
+        for (const auto& [strategy, label] : strategies) {
+            quadrino::OutputBuffer buffer;
+            const auto start = std::chrono::steady_clock::now();
+            quadrino::detail::writeCompactLines(picture, background, 1, strategy, buffer);
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+            std::printf(" %16zu %8.1f", buffer.savedText().size(), took.count());
+        }
+        std::printf("\n");
+    }
+    return 0;
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Bytes of the compact table against our table mode and Netpbm's pamtohtmltbl on real pictures:
+# ImageMagick's built-in pictures, bmpsuite's good files and a 3840 x 2160 photograph-like
+# picture. Prints a Markdown table (ratios are to our table mode on the same picture), then the
+# rectangle strategies side by side (bench/CompactStrategies.cpp) and the peak memory of the table
+# and compact conversions of the photograph.
+#
+#   bench/compact-size-report.sh [path/to/build/release]
+#
+# Goals: netscape at most 0.12, logo at most 0.6, rose at most 0.75, no picture above 0.75.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build/release}
+convert_cmd="$build/cli/quadrino-convert"
+strategies="$build/bench/compact_strategies"
+for program in "$convert_cmd" "$strategies"; do
+    if [[ ! -x "$program" ]]; then
+        echo "No $program: build the release preset first (cmake --build --preset release)." >&2
+        exit 1
+    fi
+done
+# ImageMagick's own convert, never some other program of that name earlier on the PATH.
+magick=/usr/bin/convert
+for tool in "$magick" /usr/bin/pamtohtmltbl /usr/bin/time; do
+    if [[ ! -x "$tool" ]]; then
+        echo "No $tool: scripts/install-deps.sh installs imagemagick, netpbm and time." >&2
+        exit 1
+    fi
+done
+
+work=$(mktemp -d /dev/shm/quadrino-sizes.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+pictures=()
+for name in logo rose wizard netscape granite; do
+    "$magick" "$name:" "$work/$name.png"
+    pictures+=("$work/$name.png")
+done
+"$magick" -size 256x256 pattern:checkerboard "$work/checkerboard.png"
+"$magick" -size 320x200 plasma:fractal -seed 1 "$work/plasma.png" 2>/dev/null ||
+    "$magick" -seed 1 -size 320x200 plasma:fractal "$work/plasma.png"
+pictures+=("$work/checkerboard.png" "$work/plasma.png")
+for file in ../shared/testdata/bmpsuite/g/*.bmp; do
+    pictures+=("$file")
+done
+
+# Photograph-like, as in cli-vs-pamtohtmltbl.sh: smooth gradients with noise in each channel.
+width=3840
+height=2160
+pgmnoise -randomseed=1 "$width" "$height" >"$work/noise.pgm"
+pgmramp -lr "$width" "$height" | pamarith -mean - "$work/noise.pgm" >"$work/r.pgm"
+pgmramp -tb "$width" "$height" | pamarith -mean - "$work/noise.pgm" >"$work/g.pgm"
+pgmnoise -randomseed=2 "$width" "$height" |
+    pamarith -mean - <(pgmramp -diagonal "$width" "$height") >"$work/b.pgm"
+rgb3toppm "$work/r.pgm" "$work/g.pgm" "$work/b.pgm" >"$work/photo.ppm"
+ppmtobmp "$work/photo.ppm" >"$work/photo-3840x2160.bmp" 2>/dev/null
+rm -f "$work"/*.pgm
+pictures+=("$work/photo-3840x2160.bmp")
+
+echo "| picture | size | table | compact | compact / table | pamtohtmltbl | pamtohtmltbl / table |"
+echo "|---|---|---:|---:|---:|---:|---:|"
+for picture in "${pictures[@]}"; do
+    name=$(basename "$picture")
+    table=$("$convert_cmd" "$picture" | wc -c) || continue
+    compact=$("$convert_cmd" --mode compact "$picture" | wc -c)
+    size=$("$magick" "$picture" -format '%wx%h' info: 2>/dev/null | head -1)
+    pam=$("$magick" "$picture" -alpha off ppm:- 2>/dev/null | pamtohtmltbl 2>/dev/null | wc -c)
+    awk -v n="$name" -v s="$size" -v t="$table" -v c="$compact" -v p="$pam" \
+        'BEGIN { printf "| %s | %s | %d | %d | %.3f | %d | %.3f |\n", n, s, t, c, c / t, p, p / t }'
+done
+
+echo
+"$strategies" "${pictures[@]}"
+
+echo
+for mode in table compact; do
+    /usr/bin/time -f "$mode mode, 3840 x 2160 photograph: %e s, peak resident set %M KiB" \
+        "$convert_cmd" --mode "$mode" "$work/photo-3840x2160.bmp" -o /dev/null
+done
+echo "(the decoded picture alone is $((width * height * 4 / 1024)) KiB)"

@@ -1,0 +1,301 @@
+#include "conversion/CompactCells.h"
+
+#include "conversion/TextTables.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace quadrino {
+
+namespace {
+
+constexpr std::string_view cellOpening = "<td";
+constexpr std::string_view colspanAttribute = " colspan=";
+constexpr std::string_view rowspanAttribute = " rowspan=";
+constexpr std::string_view bgcolorAttribute = " bgcolor=";
+// "<td colspan=1000 rowspan=65534 bgcolor=RRGGBB>": the longest cell, which covers at least one
+// pixel of the row it starts in.
+constexpr std::size_t longestCell = 46;
+constexpr std::size_t storeSlack = 16;
+
+// A colour as the bgcolor attribute reads it, in as few characters as say the same colour. Browsers
+// read bgcolor by the legacy colour rules: "#RGB" stands for RRGGBB; any other value, without "#",
+// is padded with '0' to a multiple of three digits and split into three equal parts, one per
+// channel. So six digits need no "#", and shorter values name colours whose low digits are 0:
+// "RRGGB" (blue 0xB0), "RRGG" (blue 0), and with one digit per channel "rgb", "rg" (blue 0) and
+// "r" (green and blue 0), where each channel is below 16.
+char* writeColor(char* out, ColorValue color) {
+    const unsigned red = color & 0xFFu;
+    const unsigned green = (color >> 8) & 0xFFu;
+    const unsigned blue = (color >> 16) & 0xFFu;
+    const auto digit = [](unsigned value) { return detail::hexAlphabet[value & 0x0Fu]; };
+    if ((red | green | blue) < 16) {
+        *out++ = digit(red);
+        if ((green | blue) != 0) {
+            *out++ = digit(green);
+        }
+        if (blue != 0) {
+            *out++ = digit(blue);
+        }
+        return out;
+    }
+    // Each channel's two digits equal: 0xAA, 0x33 ...
+    if (((color >> 4) & 0x0F0F0Fu) == (color & 0x0F0F0Fu)) {
+        out[0] = '#';
+        out[1] = digit(red);
+        out[2] = digit(green);
+        out[3] = digit(blue);
+        return out + 4;
+    }
+    char* const end = detail::writeHexColor(out, color);
+    if (blue == 0) {
+        return end - 2;
+    }
+    return (blue & 0x0Fu) == 0 ? end - 1 : end;
+}
+
+char* writeText(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// The colour with the most horizontal runs, each run being close to one cell. Counting every
+// colour of a photograph in a map costs more than the whole conversion, so the count keeps a few
+// candidates the way the Misra-Gries frequent-items summary does: any colour that makes up more
+// than a sixteenth of the runs is sure to survive, and for pictures without such a colour the
+// choice hardly matters.
+class FrequentColor {
+public:
+    void add(ColorValue color) {
+        for (Slot& slot : m_slots) {
+            if (slot.count != 0 && slot.color == color) {
+                ++slot.count;
+                return;
+            }
+        }
+        for (Slot& slot : m_slots) {
+            if (slot.count == 0) {
+                slot = {color, 1};
+                return;
+            }
+        }
+        for (Slot& slot : m_slots) {
+            --slot.count;
+        }
+    }
+
+    // The candidate with the highest count; the first colour added when none survived.
+    ColorValue best(ColorValue fallback) const {
+        const auto it =
+            std::max_element(m_slots.begin(), m_slots.end(),
+                             [](const Slot& a, const Slot& b) { return a.count < b.count; });
+        return it->count == 0 ? fallback : it->color;
+    }
+
+private:
+    struct Slot {
+        ColorValue color = 0;
+        std::size_t count = 0;
+    };
+    std::array<Slot, 15> m_slots{};
+};
+
+// Whether any of the values equals color. Without an early exit the compiler turns the loop into
+// vector compares; std::find stops at the first match and so stays one compare at a time, which
+// on a flat picture is most of the conversion's time.
+bool contains(const ColorValue* values, int count, ColorValue color) {
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+        found |= values[i] == color;
+    }
+    return found;
+}
+
+bool allEqual(const ColorValue* values, int count, ColorValue color) {
+    bool equal = true;
+    for (int i = 0; i < count; ++i) {
+        equal &= values[i] == color;
+    }
+    return equal;
+}
+
+} // namespace
+
+namespace detail {
+
+std::string compactColorText(ColorValue color) {
+    char text[8];
+    return std::string(text, writeColor(text, color));
+}
+
+std::string compactColumns(int width, int scale) {
+    std::string columns;
+    const std::string widthAttribute = " width=" + std::to_string(scale) + ">";
+    // span, like colspan, counts at most 1000 columns.
+    for (int left = 0; left < width; left += maxColumnSpan) {
+        const int span = std::min(width - left, maxColumnSpan);
+        columns += "<col";
+        if (span > 1) {
+            columns += " span=" + std::to_string(span);
+        }
+        columns += widthAttribute;
+    }
+    return columns;
+}
+
+} // namespace detail
+
+CompactCells::CompactCells(const Picture& picture, ColorValue background, CellStrategy strategy)
+    : m_width(picture.width())
+    , m_height(picture.height())
+    , m_strategy(strategy)
+    , m_rowIsFlat(static_cast<std::size_t>(m_height))
+    , m_coveredUntil(static_cast<std::size_t>(m_width), 0)
+    , m_uncolored(background) {
+    m_pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) *
+                    sizeof(ColorValue));
+    // The table's colour is counted on a few hundred rows spread over the picture: a colour that
+    // covers much of the picture shows in them, and a photograph's millions of runs cost nothing.
+    const int countEvery = std::max(1, m_height / 256);
+    FrequentColor counter;
+    bool backgroundFound = false;
+    for (int y = 0; y < m_height; ++y) {
+        auto* const row = const_cast<ColorValue*>(rowAt(y));
+        picture.readRow(y, row);
+        backgroundFound = backgroundFound || contains(row, m_width, background);
+        m_rowIsFlat[static_cast<std::size_t>(y)] = allEqual(row, m_width, row[0]);
+        if (!backgroundFound && y % countEvery == 0) {
+            for (int x = 0; x < m_width;) {
+                const ColorValue color = row[x];
+                counter.add(color);
+                while (x < m_width && row[x] == color) {
+                    ++x;
+                }
+            }
+        }
+    }
+    if (!backgroundFound) {
+        m_uncolored = counter.best(rowAt(0)[0]);
+        m_tableHasColor = true;
+    }
+    m_roomForRow = static_cast<std::size_t>(m_width) * longestCell + storeSlack;
+}
+
+CompactCells::Extent CompactCells::rowsFirst(int x, int y) const {
+    const ColorValue color = pixel(x, y);
+    const int widthLimit = std::min(m_width - x, maxColumnSpan);
+    int width = 1;
+    while (width < widthLimit && pixel(x + width, y) == color &&
+           m_coveredUntil[static_cast<std::size_t>(x + width)] <= y) {
+        ++width;
+    }
+    // No earlier rectangle reaches below (x, y) in these columns: one that did would cover the
+    // row y as well, and these pixels are uncovered there.
+    const int heightLimit = std::min(m_height - y, maxRowSpan);
+    int height = 1;
+    for (; height < heightLimit; ++height) {
+        const ColorValue* const below = rowAt(y + height) + x;
+        if (std::find_if(below, below + width, [color](ColorValue c) { return c != color; }) !=
+            below + width) {
+            break;
+        }
+    }
+    return {width, height};
+}
+
+CompactCells::Extent CompactCells::columnsFirst(int x, int y) const {
+    const ColorValue color = pixel(x, y);
+    const int heightLimit = std::min(m_height - y, maxRowSpan);
+    int height = 1;
+    while (height < heightLimit && pixel(x, y + height) == color) {
+        ++height;
+    }
+    const int widthLimit = std::min(m_width - x, maxColumnSpan);
+    int width = 1;
+    for (; width < widthLimit; ++width) {
+        const int column = x + width;
+        if (m_coveredUntil[static_cast<std::size_t>(column)] > y) {
+            break;
+        }
+        int row = 0;
+        while (row < height && pixel(column, y + row) == color) {
+            ++row;
+        }
+        if (row < height) {
+            break;
+        }
+    }
+    return {width, height};
+}
+
+CompactCells::Extent CompactCells::extentAt(int x, int y) const {
+    switch (m_strategy) {
+    case CellStrategy::RowsFirst:
+        return rowsFirst(x, y);
+    case CellStrategy::ColumnsFirst:
+        return columnsFirst(x, y);
+    case CellStrategy::LargerOfBoth:
+        break;
+    }
+    const Extent wide = rowsFirst(x, y);
+    const Extent tall = columnsFirst(x, y);
+    return static_cast<long long>(tall.width) * tall.height >
+                   static_cast<long long>(wide.width) * wide.height
+               ? tall
+               : wide;
+}
+
+char* CompactCells::writeRow(int y, char* out) {
+    const ColorValue* const row = rowAt(y);
+    // Cells from here on would all be uncoloured and reach the right edge.
+    int end = m_rowIsFlat[static_cast<std::size_t>(y)] && row[0] == m_uncolored ? 0 : m_width;
+    while (end > 0 && row[end - 1] == m_uncolored) {
+        --end;
+    }
+    const ColorValue* const below = y + 1 < m_height ? rowAt(y + 1) : nullptr;
+    int* const coveredUntil = m_coveredUntil.data();
+    for (int x = 0; x < end;) {
+        if (coveredUntil[x] > y) {
+            ++x;
+            continue;
+        }
+        const ColorValue color = row[x];
+        // A pixel unlike its right and lower neighbours is a cell of its own: in a photograph
+        // nearly every pixel is, so this path must stay a few compares and copies.
+        const bool alone =
+            (x + 1 == m_width || row[x + 1] != color) && (below == nullptr || below[x] != color);
+        Extent extent{1, 1};
+        if (!alone) {
+            extent = extentAt(x, y);
+        }
+        if (extent.width == 1 && extent.height == 1 && color != m_uncolored) {
+            std::memcpy(out, "<td bgcolor=", 12);
+            out = writeColor(out + 12, color);
+            *out++ = '>';
+            coveredUntil[x] = y + 1;
+            ++x;
+            continue;
+        }
+        out = writeText(out, cellOpening);
+        if (extent.width > 1) {
+            out = writeText(out, colspanAttribute);
+            out = detail::writeDecimal(out, static_cast<std::uint32_t>(extent.width));
+        }
+        if (extent.height > 1) {
+            out = writeText(out, rowspanAttribute);
+            out = detail::writeDecimal(out, static_cast<std::uint32_t>(extent.height));
+        }
+        if (color != m_uncolored) {
+            out = writeText(out, bgcolorAttribute);
+            out = writeColor(out, color);
+        }
+        *out++ = '>';
+        std::fill_n(coveredUntil + x, extent.width, y + extent.height);
+        x += extent.width;
+    }
+    return out;
+}
+
+} // namespace quadrino

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "conversion/ColorValue.h"
+#include "conversion/GrowableStorage.h"
+#include "conversion/Picture.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace quadrino {
+
+// How the compact table cuts the picture into rectangles of one colour. Every strategy scans the
+// pixels row by row and places a rectangle at each pixel that no earlier rectangle covers; they
+// differ in which way the rectangle grows first.
+enum class CellStrategy {
+    // As wide as the row's run allows, then as tall as every row below repeats that run.
+    RowsFirst,
+    // As tall as the column allows, then as wide as the columns beside repeat that column.
+    ColumnsFirst,
+    // Both of the above, keeping the one that covers more pixels.
+    LargerOfBoth,
+};
+
+// The strategy the compact table uses. Measured with bench/compact_strategies (run by
+// bench/compact-size-report.sh) on ImageMagick's built-in pictures, bmpsuite's good files and the
+// photograph-like 3840 x 2160 picture: trying both ways and keeping the larger rectangle gave the
+// fewest bytes on all of them but one, though never by much (logo: 445,950 bytes against 446,258
+// rows first and 447,270 columns first; wizard: 1,658,510 against 1,661,474 and 1,661,470; only
+// bmpsuite's pal4 came out 10 bytes longer than columns first). Its cost
+// stays small because a pixel unlike its right and lower neighbours, most of a photograph, never
+// reaches the strategy at all.
+inline constexpr CellStrategy chosenCellStrategy = CellStrategy::LargerOfBoth;
+
+// Browsers read colspan above 1000 as 1000 and rowspan above 65534 as 65534, so no cell may span
+// more than that.
+inline constexpr int maxColumnSpan = 1000;
+inline constexpr int maxRowSpan = 65534;
+
+// The cells of the compact table, written row by row. The whole picture is read once into memory
+// (the rectangles look down into later rows); after that the rows are written in order, each from
+// its cells' rectangles, so nothing per cell is ever stored.
+//
+// Cells of the background colour carry no bgcolor and show the page. When no pixel has the
+// background colour, the table itself carries the commonest colour instead and cells of that
+// colour carry no bgcolor. Cells of the uncoloured kind that reach the right edge of the picture
+// are left out: nothing follows them in their rows, so no other cell moves, and what shows there
+// is the same without them.
+class CompactCells {
+public:
+    CompactCells(const Picture& picture, ColorValue background, CellStrategy strategy);
+
+    // The colour the table carries, when no cell shows the page.
+    bool tableHasColor() const { return m_tableHasColor; }
+    ColorValue tableColor() const { return m_uncolored; }
+
+    // Bytes of room writeRow() needs for any row, a few bytes of slack for fixed-size stores
+    // included.
+    std::size_t roomForRow() const { return m_roomForRow; }
+
+    // Writes the cells that start in row y; rows must be written in order, each once, starting
+    // at 0. Returns the end of the text.
+    char* writeRow(int y, char* out);
+
+private:
+    const ColorValue* rowAt(int y) const {
+        return reinterpret_cast<const ColorValue*>(m_pixels.data()) +
+               static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+    }
+    ColorValue pixel(int x, int y) const { return rowAt(y)[x]; }
+    // The rectangle whose top left corner is (x, y): width and height.
+    struct Extent {
+        int width;
+        int height;
+    };
+    Extent rowsFirst(int x, int y) const;
+    Extent columnsFirst(int x, int y) const;
+    Extent extentAt(int x, int y) const;
+
+    int m_width;
+    int m_height;
+    CellStrategy m_strategy;
+    // The picture, in huge pages where the system offers them: one page fault per 2 MiB instead
+    // of one per 4 KiB when it is filled.
+    detail::GrowableStorage m_pixels;
+    // For each row, whether all its pixels have its first pixel's colour, learnt while the row
+    // was read, so that a flat row's tail is known without reading the row again.
+    std::vector<bool> m_rowIsFlat;
+    // For each column, the first row below the rectangles placed so far in it.
+    std::vector<int> m_coveredUntil;
+    // The colour whose cells carry no bgcolor: the background, or the table's colour.
+    ColorValue m_uncolored;
+    bool m_tableHasColor = false;
+    std::size_t m_roomForRow = 0;
+};
+
+namespace detail {
+
+// A colour as a bgcolor value: "#RGB" where that names the colour, else six hex digits.
+std::string compactColorText(ColorValue color);
+
+// The column elements that give each of width columns scale pixels, as few as span allows.
+std::string compactColumns(int width, int scale);
+
+} // namespace detail
+
+} // namespace quadrino
