@@ -11,6 +11,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth desktop-file-utils
     chromium firefox-esr
+    qt6-translations-l10n
+    librsvg2-bin appstream lintian dpkg-dev fakeroot file
 )
 
 missing=()
