@@ -3,18 +3,14 @@
 #include "window/Unit1.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
 
-int main(int argc, char** argv) {
-    platform::TApplication application(argc, argv);
-    application.setTitle(QStringLiteral("Quadrino"));
-    // Lets the desktop match the window to the installed entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.quadrino.Quadrino"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUADRINO_VERSION));
+namespace {
 
-    QCommandLineParser parser;
+void describeCommandLine(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("Turns a picture into HTML table markup; FILE is loaded at start."));
     parser.addHelpOption();
@@ -22,6 +18,43 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("a picture: BMP, ICO, EMF or WMF"),
                                  QStringLiteral("[FILE]"));
+}
+
+// --help and --version are answered without opening the window system, so that they work where
+// there is no display (a terminal over ssh, a build machine).
+bool asksOnlyForHelpOrVersion(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--") == 0) {
+            return false;
+        }
+        for (const char* option : {"-h", "--help", "-?", "-v", "--version"}) {
+            if (std::strcmp(argument, option) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCommandLineParser parser;
+    describeCommandLine(parser);
+    if (asksOnlyForHelpOrVersion(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationVersion(QStringLiteral(QUADRINO_VERSION));
+        // Prints the help or the version and ends the program.
+        parser.process(core);
+        return 0;
+    }
+
+    platform::TApplication application(argc, argv);
+    application.setTitle(QStringLiteral("Quadrino"));
+    // Lets the desktop match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quadrino.Quadrino"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUADRINO_VERSION));
     parser.process(*QCoreApplication::instance());
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {

@@ -15,7 +15,7 @@ cleanup() {
 trap cleanup EXIT
 root=$work/root
 dpkg-deb --extract "$package" "$root"
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work
+export XDG_RUNTIME_DIR=$work
 
 failures=0
 fail() {
@@ -23,8 +23,10 @@ fail() {
     failures=$((failures + 1))
 }
 
-[[ "$("$root/usr/bin/quadrino" --version)" == "quadrino $version" ]] ||
-    fail "quadrino --version: $("$root/usr/bin/quadrino" --version 2>&1)"
+# --version needs no display.
+without_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+[[ "$("${without_display[@]}" "$root/usr/bin/quadrino" --version)" == "quadrino $version" ]] ||
+    fail "quadrino --version: $("${without_display[@]}" "$root/usr/bin/quadrino" --version 2>&1)"
 "$root/usr/bin/quadrino-convert" --version | grep -q "$version" ||
     fail "quadrino-convert --version: $("$root/usr/bin/quadrino-convert" --version 2>&1)"
 
@@ -39,6 +41,7 @@ fi
 # The window runs until it is closed, so it is given a while and then ended; it must not have
 # left by itself, and Qt must not have complained about a missing plugin or library.
 printf 'BM' >"$work/damaged.bmp"
+export QT_QPA_PLATFORM=offscreen
 for argument in "" "$work/damaged.bmp"; do
     "$root/usr/bin/quadrino" ${argument:+"$argument"} >"$work/window.out" 2>"$work/window.err" &
     window=$!
