@@ -12,7 +12,7 @@ packages=(
     xvfb xauth desktop-file-utils
     chromium firefox-esr
     qt6-translations-l10n
-    librsvg2-bin appstream lintian dpkg-dev fakeroot file
+    librsvg2-bin appstream lintian dpkg-dev
 )
 
 missing=()
