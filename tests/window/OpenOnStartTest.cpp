@@ -73,15 +73,16 @@ private:
 
     // Starts the way the program does with the argument and lets the event loop run until the
     // picture is in or a box has come and gone.
-    Started start(const QString& argument) {
+    Started start(const QString& argument) { return start(*m_form, argument); }
+
+    Started start(TForm1& form, const QString& argument) {
         Modals modals{QString()};
-        const QSize before = m_form->Image1->graphic().image.size();
-        openPictureOnStart(*m_form, argument);
+        const QSize before = form.Image1->graphic().image.size();
+        openPictureOnStart(form, argument);
         // A start that does nothing at all fails the checks that follow.
         static_cast<void>(QTest::qWaitFor(
             [&] {
-                return !modals.boxes().isEmpty() ||
-                       m_form->Image1->graphic().image.size() != before;
+                return !modals.boxes().isEmpty() || form.Image1->graphic().image.size() != before;
             },
             5000));
         // Room for a second box, which must not come.
@@ -193,6 +194,21 @@ private slots:
         QCOMPARE(QDir(cancelled.offeredFolder()), QDir(m_folder.path()));
         QCOMPARE(cancelled.offeredName(), QStringLiteral("small.bmp"));
         QCOMPARE(m_form->Image1->size(), QSize(4, 3));
+    }
+
+    // The window manager may not have made the new window active yet when the picture fails to
+    // load: the box still comes up over the program's window rather than apart from it.
+    void theBoxComesUpOverTheMainFormWhenNoWindowIsActive() {
+        m_form.reset();
+        auto* main = platform::TApplication::instance()->createForm<TForm1>();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QApplication::setActiveWindow(nullptr);
+        QCOMPARE(QApplication::activeWindow(), nullptr);
+        const Started started = start(*main, path("damaged.bmp"));
+        QCOMPARE(started.boxes.size(), 1);
+        QCOMPARE(started.boxOwners.value(0), main);
+        main->hide();
     }
 };
 
