@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "platform/ErrorBox.h"
+#include "platform/PlatformTranslations.h"
 
 #include <QFile>
 #include <QIcon>
@@ -15,7 +16,8 @@ constexpr auto mainIconResource = ":/MAINICON";
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : m_qt(argc, argv) {
+    : m_qt(argc, argv)
+    , m_platformTranslations(installPlatformTranslations()) {
     theApplication = this;
     if (QFile::exists(mainIconResource)) {
         QApplication::setWindowIcon(QIcon(mainIconResource));
@@ -42,7 +44,13 @@ int TApplication::run() {
 void TApplication::handleException(const std::exception& error) {
     const QString caption =
         theApplication ? theApplication->title() : QCoreApplication::applicationName();
-    showErrorBox(caption, QString::fromUtf8(error.what()), QApplication::activeWindow());
+    // A window that was just shown may not be active yet (the window manager decides when), and a
+    // box without a parent would come up apart from it.
+    QWidget* over = QApplication::activeWindow();
+    if (over == nullptr && theApplication != nullptr) {
+        over = theApplication->mainForm();
+    }
+    showErrorBox(caption, QString::fromUtf8(error.what()), over);
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 
 namespace platform {
 
@@ -40,11 +41,13 @@ public:
     int run();
 
     // The default error handling: the error box with the exception's message, captioned with the
-    // title (or, with no application object, the executable's name).
+    // title (or, with no application object, the executable's name), over the active window or,
+    // when none is active yet, over the main form.
     static void handleException(const std::exception& error);
 
 private:
     QApplication m_qt;
+    std::unique_ptr<QTranslator> m_platformTranslations;
     QString m_title;
     std::vector<std::unique_ptr<TForm>> m_forms;
 };

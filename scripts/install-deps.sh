@@ -15,18 +15,20 @@ packages=(
     fonts-urw-base35       # libwmf maps every metafile's default font to these; without them it
                            # draws nothing at all, text or not (libwmf-0.2-7 only recommends them)
     fonts-dejavu-core      # the window's font
+    qt6-translations-l10n  # the file dialogs' and error box's own texts in the user's language
     fonts-liberation
     # Tests
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth desktop-file-utils
     chromium firefox-esr
+    # The Debian package: icons drawn from the SVG, its checks, dpkg-shlibdeps
+    librsvg2-bin appstream lintian dpkg-dev
     # ImageMagick's RLE bitmaps for the tests; for bench/compact-size-report.sh, ImageMagick's
     # built-in pictures, Netpbm's pamtohtmltbl and generators, and the peak memory through GNU time
     imagemagick netpbm time
 )
 
 # Recommends of the libraries the programs link or load that are deliberately left out:
-#   qt6-translations-l10n   Qt's own texts in other languages; nothing loads them yet
 #   qt6-gtk-platformtheme   would swap Qt's own file dialogs for GTK ones on GNOME desktops
 #   shared-mime-info        Qt Core carries its own copy of the MIME database
 #   dbus                    only for talking to a desktop session, which brings its own bus

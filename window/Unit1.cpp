@@ -1,9 +1,11 @@
 #include "window/Unit1.h"
 
 #include "conversion/Conversions.h"
+#include "pictures/PictureFile.h"
 #include "platform/FileWriting.h"
 #include "platform/ImagePicture.h"
-#include "pictures/PictureFile.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -77,6 +79,13 @@ void TForm1::Button1Click() {
         // Loading throws before anything is replaced, so a failure leaves the picture as it was.
         Image1->setGraphic(pictures::loadPictureFile(OpenPictureDialog1->fileName()));
     }
+}
+
+void TForm1::LoadPictureFile(const QString& fileName) {
+    // The dialog hands over absolute names; a relative one is made absolute the same way, so the
+    // messages name the file alike whichever way it came.
+    OpenPictureDialog1->setFileName(QFileInfo(fileName).absoluteFilePath());
+    Image1->setGraphic(pictures::loadPictureFile(OpenPictureDialog1->fileName()));
 }
 
 void TForm1::Button2Click() {

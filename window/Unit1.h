@@ -44,6 +44,11 @@ public:
     void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Button4Click();
 
+    // Loads a picture named outside the dialog (the program's argument) the way Button1Click
+    // loads a chosen one: the name becomes the dialog's, so «Загрузить» offers it next, and a
+    // failure throws before anything changes.
+    void LoadPictureFile(const QString& fileName);
+
 private:
     void reportSizeAndSave();
 };

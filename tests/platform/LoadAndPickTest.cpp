@@ -9,6 +9,7 @@
 #include "platform/ImagePicture.h"
 #include "tests/pictures/BmpWriter.h"
 #include "tests/pictures/MetafileWriter.h"
+#include "tests/window/Modals.h"
 #include "tests/window/WindowTestMain.h"
 #include "window/Unit1.h"
 
@@ -17,76 +18,17 @@
 #include <vector>
 
 #include <QBuffer>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QImageWriter>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
 using pictures::testing::BmpPicture;
 using pictures::testing::MetafileShapes;
 using pictures::testing::writeBmp;
-
-// Handles every modal window that comes up while it lives: the open dialog is taken to the file's
-// folder and gets the name typed into its file name box and Enter pressed (or is cancelled when
-// there is no name), an error box has its text noted and OK pressed.
-class Modals {
-public:
-    explicit Modals(QString typedName)
-        : m_typedName(std::move(typedName)) {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { handle(); });
-        m_timer.start();
-    }
-
-    int dialogs() const { return m_dialogs; }
-    const QStringList& boxes() const { return m_boxes; }
-
-private:
-    void handle() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal == m_handled) {
-            return;
-        }
-        m_handled = modal;
-        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            ++m_dialogs;
-            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-            if (m_typedName.isEmpty() || edit == nullptr) {
-                dialog->reject();
-                return;
-            }
-            // The user goes to the folder, then types the name: a whole path typed in would bring
-            // up the name completer, which takes the Enter key for itself. The dialog fills the
-            // box with the name chosen last time once it is up, so that is let happen first.
-            const QFileInfo typed(m_typedName);
-            dialog->setDirectory(typed.absolutePath());
-            QCoreApplication::processEvents();
-            edit->selectAll();
-            QTest::keyClicks(edit, typed.fileName());
-            QTest::keyClick(edit, Qt::Key_Return);
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            m_boxes << box->text();
-            box->button(QMessageBox::Ok)->click();
-        } else {
-            modal->close();
-        }
-    }
-
-    QString m_typedName;
-    QTimer m_timer;
-    QPointer<QWidget> m_handled;
-    int m_dialogs = 0;
-    QStringList m_boxes;
-};
+using windowtests::Modals;
 
 // The test bitmap: 4 x 3 pixels, every one a different colour.
 constexpr std::uint32_t smallColors[3][4] = {

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Draws MAINICON, Quadrino's 32 x 32 two-colour icon, and writes it as a 1-bit palette PNG.
+"""Draws MAINICON, Quadrino's 32 x 32 two-colour icon, and writes it as a 1-bit palette PNG, and
+the same design as a scalable SVG drawing on a 32-unit grid, from which the build makes the other
+sizes of the icon theme.
 
 The picture is a small table of 5 x 5 cells whose filled cells form a picture (a hill under a
 sun), which is what the program makes of a bitmap: a table of painted cells. Run it from anywhere; it rewrites
-quadrino.png beside itself.
+quadrino.png and quadrino.svg beside itself.
 """
 import pathlib
 import struct
@@ -59,6 +61,31 @@ def png(grid):
             + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
+def svg():
+    """The drawing behind pixels(): each line and each filled cell's ink is one rectangle."""
+    pitch = CELL + 1
+    span = CELLS * pitch + 1
+    ink = "#%02x%02x%02x" % INK
+    paper = "#%02x%02x%02x" % PAPER
+    shapes = [f'<rect width="{SIZE}" height="{SIZE}" fill="{paper}"/>']
+    for line in range(CELLS + 1):
+        shapes.append(f'<rect x="{line * pitch}" width="1" height="{span}"/>')
+        shapes.append(f'<rect y="{line * pitch}" width="{span}" height="1"/>')
+    for row, cells in enumerate(PICTURE):
+        for column, cell in enumerate(cells):
+            if cell == "#":
+                # The ink keeps the same one-pixel paper margin inside the cell as in pixels().
+                shapes.append(f'<rect x="{column * pitch + 2}" y="{row * pitch + 2}" '
+                              f'width="{CELL - 2}" height="{CELL - 2}"/>')
+    body = "\n  ".join(shapes[1:])
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{SIZE}" height="{SIZE}" '
+            f'viewBox="0 0 {SIZE} {SIZE}">\n'
+            f'  {shapes[0]}\n'
+            f'  <g fill="{ink}" shape-rendering="crispEdges">\n  {body}\n  </g>\n'
+            '</svg>\n')
+
+
 if __name__ == "__main__":
-    target = pathlib.Path(__file__).with_name("quadrino.png")
-    target.write_bytes(png(pixels()))
+    here = pathlib.Path(__file__).parent
+    (here / "quadrino.png").write_bytes(png(pixels()))
+    (here / "quadrino.svg").write_text(svg())

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The package's name, version and control fields, its file name, the dependencies dpkg-shlibdeps
+# found for the linked libraries and the run-time packages named beside them, and the changelog's
+# latest entry.
+set -euo pipefail
+package=$1
+version=$2
+shift 2
+# The remaining arguments: packages that must be among the dependencies.
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+field() { dpkg-deb --field "$package" "$1"; }
+expect_field() {
+    local actual
+    actual=$(field "$1")
+    [[ "$actual" == "$2" ]] || fail "$1 is '$actual', expected '$2'"
+}
+
+[[ "$(basename "$package")" == "quadrino_${version}_amd64.deb" ]] ||
+    fail "file name $(basename "$package")"
+expect_field Package quadrino
+expect_field Version "$version"
+expect_field Architecture amd64
+expect_field Section graphics
+expect_field Priority optional
+expect_field Maintainer "Quadrino developers <developers@quadrino.org>"
+expect_field Recommends qt6-translations-l10n
+[[ "$(field Description | head -n 1)" == "picture to HTML table converter" ]] ||
+    fail "summary is '$(field Description | head -n 1)'"
+
+# Depends as a list of package names, versions and alternatives aside.
+depends=$(field Depends | tr ',|' '\n\n' | sed -e 's/(.*)//' -e 's/[[:space:]]//g' | sort -u)
+for name in "$@"; do
+    grep -qx "$name" <<<"$depends" || fail "Depends lacks $name: $(field Depends)"
+done
+# dpkg-shlibdeps gives every library package a minimum version.
+field Depends | grep -q 'libc6 (>= ' || fail "Depends has no versioned libc6: $(field Depends)"
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb --extract "$package" "$root"
+latest=$(zcat "$root/usr/share/doc/quadrino/changelog.gz" | head -n 1)
+[[ "$latest" == "quadrino ($version) "* ]] || fail "the changelog starts with '$latest'"
+
+((failures == 0)) || exit 1
+echo "fields as expected"

@@ -1,0 +1,216 @@
+// `quadrino FILE`: the window starts with FILE loaded through openPictureOnStart, which the program
+// calls, and a failure shows the very box that loading the same name through «Загрузить» shows,
+// over the window.
+
+#include "window/OpenOnStart.h"
+
+#include "tests/pictures/BmpWriter.h"
+#include "tests/pictures/MetafileWriter.h"
+#include "tests/window/Modals.h"
+#include "tests/window/WindowTestMain.h"
+#include "window/Unit1.h"
+
+#include <memory>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageWriter>
+#include <QPointer>
+#include <QTemporaryDir>
+
+using windowtests::Modals;
+
+namespace {
+
+QByteArray iconFile() {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(qRgb(0, 128, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "ico").write(image);
+    return bytes;
+}
+
+QByteArray smallBitmap() {
+    pictures::testing::BmpPicture picture;
+    picture.width = 4;
+    picture.height = 3;
+    picture.pixel = [](int x, int y) {
+        return static_cast<std::uint32_t>(x * 0x400000 + y * 0x40);
+    };
+    return pictures::testing::writeBmp(picture);
+}
+
+} // namespace
+
+class OpenOnStartTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<TForm1> m_form;
+
+    QString path(const QString& name) const { return m_folder.filePath(name); }
+
+    void write(const QString& name, const QByteArray& contents) {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents), contents.size());
+    }
+
+    void newWindow() {
+        m_form = std::make_unique<TForm1>();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+
+    // What came up while the window started.
+    struct Started {
+        QStringList boxes;
+        QList<QPointer<QWidget>> boxOwners;
+    };
+
+    // Starts the way the program does with the argument and lets the event loop run until the
+    // picture is in or a box has come and gone.
+    Started start(const QString& argument) { return start(*m_form, argument); }
+
+    Started start(TForm1& form, const QString& argument) {
+        Modals modals{QString()};
+        const QSize before = form.Image1->graphic().image.size();
+        openPictureOnStart(form, argument);
+        // A start that does nothing at all fails the checks that follow.
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                return !modals.boxes().isEmpty() || form.Image1->graphic().image.size() != before;
+            },
+            5000));
+        // Room for a second box, which must not come.
+        QTest::qWait(50);
+        return {modals.boxes(), modals.boxOwners()};
+    }
+
+    // Presses «Загрузить» and types the name into the dialog; returns the boxes shown.
+    QStringList loadThroughDialog(const QString& name) {
+        Modals modals(name);
+        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+        return modals.boxes();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_folder.isValid());
+        write("small.bmp", smallBitmap());
+        write("icon.ico", iconFile());
+        write("shapes.emf", pictures::testing::writeEnhancedMetafile({}));
+        write("shapes.wmf", pictures::testing::writePlaceableMetafile({}));
+        write("damaged.bmp", smallBitmap().chopped(1));
+        write("damaged.ico", "not an icon");
+        write("damaged.emf", pictures::testing::writeEnhancedMetafile({}).left(100));
+        write("damaged.wmf", pictures::testing::writePlaceableMetafile({}).chopped(6));
+        write("notes.txt", "not a picture");
+    }
+
+    void init() { newWindow(); }
+
+    void cleanup() {
+        m_form.reset();
+        QDir::setCurrent(QDir::rootPath());
+    }
+
+    void startsWithTheFileLoaded_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("bitmap") << "small.bmp" << int(pictures::GraphicKind::Bitmap) << QSize(4, 3);
+        QTest::newRow("icon") << "icon.ico" << int(pictures::GraphicKind::Icon) << QSize(16, 16);
+        QTest::newRow("enhanced metafile")
+            << "shapes.emf" << int(pictures::GraphicKind::Metafile) << QSize(100, 50);
+        QTest::newRow("metafile") << "shapes.wmf" << int(pictures::GraphicKind::Metafile)
+                                  << QSize(100, 50);
+    }
+
+    void startsWithTheFileLoaded() {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QFETCH(QSize, size);
+        const Started started = start(path(name));
+        QCOMPARE(started.boxes, QStringList());
+        QCOMPARE(int(m_form->Image1->graphic().kind), kind);
+        QCOMPARE(m_form->Image1->size(), size);
+        QCOMPARE(m_form->caption(), QStringLiteral("Конвертор Quadrino"));
+        // The bitmap's pixels are there for picking, as after «Загрузить».
+        if (name == "small.bmp") {
+            QTest::mouseClick(m_form->Image1, Qt::LeftButton, {}, QPoint(3, 2));
+            QCOMPARE(m_form->Shape1->brushColor(), m_form->Image1->pixel(3, 2));
+        }
+    }
+
+    void failuresShowTheBoxOfALoadThroughTheDialog_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unknown extension") << "notes.txt";
+        QTest::newRow("missing file") << "absent.bmp";
+        QTest::newRow("damaged bitmap") << "damaged.bmp";
+        QTest::newRow("damaged icon") << "damaged.ico";
+        QTest::newRow("damaged enhanced metafile") << "damaged.emf";
+        QTest::newRow("damaged metafile") << "damaged.wmf";
+        QTest::newRow("a folder") << ".";
+    }
+
+    void failuresShowTheBoxOfALoadThroughTheDialog() {
+        QFETCH(QString, name);
+        const QString argument = name == "." ? m_folder.path() : path(name);
+        const Started started = start(argument);
+        QCOMPARE(started.boxes.size(), 1);
+        QCOMPARE(started.boxOwners.value(0), m_form.get());
+        QVERIFY(m_form->isVisible());
+        QVERIFY(m_form->Image1->graphic().image.isNull());
+        QCOMPARE(m_form->caption(), QStringLiteral("Конвертор Quadrino"));
+
+        if (name != ".") {
+            // The dialog does not accept a folder as a file, so that case has no twin.
+            newWindow();
+            QCOMPARE(loadThroughDialog(path(name)), started.boxes);
+        }
+    }
+
+    void aRelativeNameIsTakenFromTheCurrentFolder() {
+        QVERIFY(QDir::setCurrent(m_folder.path()));
+        const Started started = start("absent.bmp");
+        newWindow();
+        QCOMPARE(started.boxes, loadThroughDialog(path("absent.bmp")));
+
+        m_form.reset();
+        newWindow();
+        QCOMPARE(start("small.bmp").boxes, QStringList());
+        QCOMPARE(m_form->Image1->size(), QSize(4, 3));
+    }
+
+    void loadingOffersTheStartFileNext() {
+        QCOMPARE(start(path("small.bmp")).boxes, QStringList());
+        Modals cancelled{QString()};
+        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+        QCOMPARE(cancelled.dialogs(), 1);
+        QCOMPARE(QDir(cancelled.offeredFolder()), QDir(m_folder.path()));
+        QCOMPARE(cancelled.offeredName(), QStringLiteral("small.bmp"));
+        QCOMPARE(m_form->Image1->size(), QSize(4, 3));
+    }
+
+    // The window manager may not have made the new window active yet when the picture fails to
+    // load: the box still comes up over the program's window rather than apart from it.
+    void theBoxComesUpOverTheMainFormWhenNoWindowIsActive() {
+        m_form.reset();
+        auto* main = platform::TApplication::instance()->createForm<TForm1>();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QApplication::setActiveWindow(nullptr);
+        QCOMPARE(QApplication::activeWindow(), nullptr);
+        const Started started = start(*main, path("damaged.bmp"));
+        QCOMPARE(started.boxes.size(), 1);
+        QCOMPARE(started.boxOwners.value(0), main);
+        main->hide();
+    }
+};
+
+QUADRINO_WINDOW_TEST_MAIN(OpenOnStartTest)
+#include "OpenOnStartTest.moc"

@@ -1,0 +1,134 @@
+// Qt's own texts in the window (the file dialogs' labels and buttons, the error box's button)
+// follow the user's language, while the window's own captions stay as they are. ctest runs this
+// program once per language setting; QUADRINO_EXPECTED_TEXTS names the row of the table below that
+// the setting must bring.
+
+#include "tests/window/ModalDriver.h"
+#include "tests/window/WindowTestMain.h"
+#include "window/Unit1.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+struct PlatformTexts {
+    QString lookIn;   // the open dialog's folder label
+    QString fileName; // its file name label
+    QString fileType; // its filter label
+    QString open;     // its accept button
+    QString cancel;   // its cancel button
+    QString save;     // the save dialog's accept button
+    QString ok;       // the error box's button
+};
+
+PlatformTexts expectedTexts(const QByteArray& language) {
+    if (language == "en") {
+        return {"Look in:", "File &name:", "Files of type:", "&Open", "Cancel", "&Save", "OK"};
+    }
+    if (language == "ru") {
+        return {"Перейти к:", "&Имя файла:", "Типы файлов:", "&Открыть", "Отмена",
+                "&Сохранить", "OK"};
+    }
+    if (language == "es") {
+        return {
+            "Ver en:", "&Nombre de fichero:", "Ficheros de tipo:", "&Abrir", "Cancelar", "&Guardar",
+            "Aceptar"};
+    }
+    throw std::invalid_argument("no texts for QUADRINO_EXPECTED_TEXTS=" + language.toStdString());
+}
+
+QString labelText(QWidget* dialog, const char* name) {
+    auto* label = dialog->findChild<QLabel*>(name);
+    return label != nullptr ? label->text() : QStringLiteral("<no %1>").arg(name);
+}
+
+QString buttonText(QWidget* dialog, QDialogButtonBox::StandardButton which) {
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    QPushButton* button = box != nullptr ? box->button(which) : nullptr;
+    return button != nullptr ? button->text() : QStringLiteral("<no button>");
+}
+
+} // namespace
+
+class PlatformTextsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> m_form;
+    PlatformTexts m_expected;
+
+private slots:
+    void initTestCase() {
+        m_expected = expectedTexts(qgetenv("QUADRINO_EXPECTED_TEXTS"));
+        m_form = std::make_unique<TForm1>();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+
+    // Checked first, before a conversion puts the size into the caption.
+    void theWindowsOwnCaptionsStayAsTheyAre() {
+        QCOMPARE(m_form->caption(), QStringLiteral("Конвертор Quadrino"));
+        QCOMPARE(m_form->Button1->text(), QStringLiteral("Загрузить"));
+        QCOMPARE(m_form->Button2->text(), QStringLiteral("Конвертировать"));
+        QCOMPARE(m_form->CheckBox1->text(), QStringLiteral("Вертикаль"));
+        QCOMPARE(m_form->CheckBox3->text(), QStringLiteral("Горизонталь"));
+        QCOMPARE(m_form->Label1->text(), QStringLiteral("Фон:"));
+    }
+
+    void openDialogSpeaksTheUsersLanguage() {
+        PlatformTexts seen;
+        ModalDriver driver([&](QWidget* modal) {
+            seen.lookIn = labelText(modal, "lookInLabel");
+            seen.fileName = labelText(modal, "fileNameLabel");
+            seen.fileType = labelText(modal, "fileTypeLabel");
+            seen.open = buttonText(modal, QDialogButtonBox::Open);
+            seen.cancel = buttonText(modal, QDialogButtonBox::Cancel);
+            modal->close();
+        });
+        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+        QVERIFY(driver.seen());
+        QCOMPARE(seen.lookIn, m_expected.lookIn);
+        QCOMPARE(seen.fileName, m_expected.fileName);
+        QCOMPARE(seen.fileType, m_expected.fileType);
+        QCOMPARE(seen.open, m_expected.open);
+        QCOMPARE(seen.cancel, m_expected.cancel);
+    }
+
+    void saveDialogSpeaksTheUsersLanguage() {
+        QString save;
+        ModalDriver driver([&](QWidget* modal) {
+            save = buttonText(modal, QDialogButtonBox::Save);
+            modal->close();
+        });
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QVERIFY(driver.seen());
+        QCOMPARE(save, m_expected.save);
+    }
+
+    void errorBoxSpeaksTheUsersLanguage() {
+        QString ok;
+        QString title;
+        ModalDriver driver([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            ok = box->button(QMessageBox::Ok)->text();
+            title = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_form->Button1->OnClick = [] { throw std::runtime_error("Bitmap image is not valid"); };
+        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+        QVERIFY(driver.seen());
+        QCOMPARE(ok, m_expected.ok);
+        QCOMPARE(title, QStringLiteral("Quadrino"));
+    }
+};
+
+QUADRINO_WINDOW_TEST_MAIN(PlatformTextsTest)
+#include "PlatformTextsTest.moc"
