@@ -41,8 +41,8 @@ PNG, GIF and JPEG pictures, streaming pictures of any size.]=])
 
 # The shared libraries the programs link come from dpkg-shlibdeps. What they load or use without
 # linking is named here, as scripts/install-deps.sh installs it for them: the window font the
-# layout was measured with, the fonts libwmf cannot start without, and Qt's window system plugins. Qt's own translations of its dialogs
-# are welcome but not needed.
+# layout was measured with, the fonts libwmf cannot start without, and Qt's window system
+# plugins. Qt's own translations of its dialogs are welcome but not needed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-urw-base35, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
