@@ -91,9 +91,9 @@ bool readEnd(png_structp png) {
 }
 
 // A 16-bit sample to 8 bits as Qt rounds it when it turns a 16-bit image into 32-bit pixels:
-// the nearest of the 256 levels (v / 257, rounded).
+// the nearest of the 256 levels (v / 257, rounded; 128 goes down to 0).
 constexpr unsigned eightBits(unsigned sample) {
-    return (sample - (sample >> 8) + 128) >> 8;
+    return (sample + 128 - ((sample + 128) >> 8)) >> 8;
 }
 
 // libpng's reading state for one pass over a PNG held in memory.
@@ -128,8 +128,13 @@ public:
         m_width = static_cast<int>(width);
         m_height = static_cast<int>(height);
         m_interlaced = interlace != PNG_INTERLACE_NONE;
-        m_holes = (colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
-                  png_get_valid(m_png, m_info, PNG_INFO_tRNS) != 0;
+        const bool transparentColor = png_get_valid(m_png, m_info, PNG_INFO_tRNS) != 0;
+        m_holes = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || transparentColor;
+        // Qt reads 16-bit RGB with a tRNS colour into a layout that scrambles its samples; the
+        // whole-picture decoder keeps giving what Qt gives for those.
+        m_matchesQt = !(colorType == PNG_COLOR_TYPE_RGB && m_bitDepth == 16 && transparentColor);
+        // Qt gives grey pixels of the tRNS level (below 16 bits) as transparent black.
+        m_blackHoles = colorType == PNG_COLOR_TYPE_GRAY && m_bitDepth <= 8 && transparentColor;
     }
 
     ~PngDecoder() { png_destroy_read_struct(&m_png, &m_info, nullptr); }
@@ -139,6 +144,7 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     bool interlaced() const { return m_interlaced; }
+    bool matchesQt() const { return m_matchesQt; }
     bool holes() const { return m_holes; }
 
     // Called once, after the header, before the first row.
@@ -154,8 +160,13 @@ public:
         m_row.resize(rowBytes);
     }
 
-    // The next row as colour values; with holes, a fully transparent pixel becomes holeValue.
+    // The next row as colour values; with holes, a fully transparent pixel becomes holeValue,
+    // else the colour it holds.
     void nextRow(quadrino::ColorValue* out, bool holes, quadrino::ColorValue holeValue) {
+        if (m_blackHoles && !holes) {
+            holes = true;
+            holeValue = 0;
+        }
         if (!readRow(m_png, m_row.data())) {
             fail();
         }
@@ -201,6 +212,8 @@ private:
     int m_bitDepth = 0;
     bool m_interlaced = false;
     bool m_holes = false;
+    bool m_matchesQt = true;
+    bool m_blackHoles = false;
     int m_rowsRead = 0;
     std::vector<unsigned char> m_row;
 };
@@ -242,7 +255,7 @@ private:
 std::unique_ptr<StreamedPicture> openStreamedPng(std::shared_ptr<const PictureInput> input) {
     auto window = std::make_unique<InputWindow>(*input, false);
     auto decoder = std::make_unique<PngDecoder>(input->bytes(), window.get());
-    if (decoder->interlaced()) {
+    if (decoder->interlaced() || !decoder->matchesQt()) {
         return nullptr;
     }
     return std::make_unique<StreamedPng>(std::move(input), std::move(window), std::move(decoder));
