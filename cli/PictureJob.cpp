@@ -132,7 +132,21 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
             sink = std::move(replaced);
         }
         quadrino::LineWriter writer(*sink);
-        convert(source.picture(), background, options, writer);
+        try {
+            convert(source.picture(), background, options, writer);
+        } catch (const pictures::PictureError& error) {
+            // A streamed picture found damaged part of the way through. On standard output the
+            // rows before the damage go out, up to the opening of the row that failed, as the
+            // window's buffer keeps them; a file is not put in place at all.
+            if (file == nullptr) {
+                try {
+                    writer.finish();
+                } catch (const OutputError&) {
+                    // The picture's failure is the one to report.
+                }
+            }
+            throw JobFailure(pictureName, error.what());
+        }
         if (file != nullptr) {
             file->commit();
         }
@@ -140,10 +154,6 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
     } catch (const OutputError& error) {
         throw JobFailure(outputName, error.what());
     } catch (const quadrino::ConversionError& error) {
-        throw JobFailure(pictureName, error.what());
-    } catch (const pictures::PictureError& error) {
-        // A streamed picture found damaged part of the way through: the rows before it were
-        // written, but the output file is not put in place.
         throw JobFailure(pictureName, error.what());
     } catch (const std::bad_alloc&) {
         throw JobFailure(pictureName, "out of memory");
