@@ -2,6 +2,7 @@
 
 #include "pictures/BitmapRows.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -59,15 +60,37 @@ QImage decodeRle(std::span<const unsigned char> file, const BitmapLayout& layout
     image.fill(0);
 
     const bool four = layout.compression == BitmapCompression::Rle4;
+    // Writers that encode each row at its padded width (ImageMagick among them) stand anywhere up
+    // to here; a delta may take the cursor that far, but a jump further right means the stream's
+    // rows do not fit the picture.
+    const auto paddedWidth = static_cast<std::int64_t>(layout.stride * 8 / layout.bitCount);
     const std::size_t end = file.size();
     std::size_t at = layout.pixelOffset;
-    // x and y count from the bottom-left corner, as the codes do.
+    // x and y count from the bottom-left corner, as the codes do. x may pass the row's end: runs
+    // and literals keep counting there, and what they would draw is dropped.
     std::int64_t x = 0;
     std::int64_t y = 0;
-    const auto put = [&](std::int64_t count) {
-        return y < layout.height && x + count <= layout.width;
-    };
     const auto row = [&]() { return image.scanLine(static_cast<int>(layout.height - 1 - y)); };
+    // Draws count pixels from x, index(i) giving the i-th; those past the row's end are dropped.
+    // Nothing may be drawn above the top row.
+    const auto draw = [&](std::int64_t count, auto index) {
+        if (y >= layout.height) {
+            return false;
+        }
+        const std::int64_t shown = std::clamp<std::int64_t>(layout.width - x, 0, count);
+        if (shown > 0) {
+            unsigned char* out = row() + x;
+            for (std::int64_t i = 0; i < shown; ++i) {
+                out[i] = static_cast<unsigned char>(index(i));
+            }
+        }
+        x += count;
+        return true;
+    };
+    // RLE4 packs two pixels a byte, the leftmost in the high nibble.
+    const auto pixelOf = [four](unsigned byte, std::int64_t i) {
+        return four ? (i % 2 == 0 ? byte >> 4 : byte & 15) : byte;
+    };
 
     problem = BitmapProblem::BadRle;
     while (true) {
@@ -80,15 +103,9 @@ QImage decodeRle(std::span<const unsigned char> file, const BitmapLayout& layout
         at += 2;
         if (first > 0) {
             // A run: first pixels of colour second (RLE4: its two nibbles in turn).
-            if (!put(first)) {
+            if (!draw(first, [&](std::int64_t i) { return pixelOf(second, i); })) {
                 return {};
             }
-            unsigned char* out = row() + x;
-            for (unsigned i = 0; i < first; ++i) {
-                out[i] = four ? static_cast<unsigned char>(i % 2 == 0 ? second >> 4 : second & 15)
-                              : static_cast<unsigned char>(second);
-            }
-            x += first;
         } else if (second == 0) {
             x = 0;
             ++y;
@@ -105,7 +122,7 @@ QImage decodeRle(std::span<const unsigned char> file, const BitmapLayout& layout
             x += file[at];
             y += file[at + 1];
             at += 2;
-            if (x > layout.width || y > layout.height) {
+            if (x > paddedWidth || y > layout.height) {
                 return {};
             }
         } else {
@@ -117,17 +134,14 @@ QImage decodeRle(std::span<const unsigned char> file, const BitmapLayout& layout
                 problem = BitmapProblem::RleTruncated;
                 return {};
             }
-            if (!put(static_cast<std::int64_t>(count))) {
+            const std::size_t from = at;
+            const auto literal = [&](std::int64_t i) {
+                return pixelOf(file[from + static_cast<std::size_t>(four ? i / 2 : i)], i);
+            };
+            if (!draw(static_cast<std::int64_t>(count), literal)) {
                 return {};
             }
-            unsigned char* out = row() + x;
-            for (std::size_t i = 0; i < count; ++i) {
-                const unsigned byte = file[at + (four ? i / 2 : i)];
-                out[i] = four ? static_cast<unsigned char>(i % 2 == 0 ? byte >> 4 : byte & 15)
-                              : static_cast<unsigned char>(byte);
-            }
             at += padded;
-            x += static_cast<std::int64_t>(count);
         }
     }
     problem = BitmapProblem::None;

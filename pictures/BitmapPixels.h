@@ -18,8 +18,10 @@ QImage decodeBitFields(std::span<const unsigned char> file, const BitmapLayout& 
                        BitmapProblem& problem);
 
 // RLE8 and RLE4. Qt writes past-the-palette garbage for pixels that delta codes or an early end
-// skip, and accepts runs that leave the picture; here skipped pixels take palette entry 0 and any
-// code that would write outside the picture rejects the file.
+// skip; here they take palette entry 0. Runs and literals may reach past the end of their row, as
+// they do from writers that encode every row at its padded width: those pixels are dropped. A
+// delta that jumps past the padded row, or any code that would draw above the top row, rejects
+// the file.
 QImage decodeRle(std::span<const unsigned char> file, const BitmapLayout& layout,
                  BitmapProblem& problem);
 

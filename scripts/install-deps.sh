@@ -20,6 +20,7 @@ packages=(
     # Tests
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth desktop-file-utils
+    imagemagick
     chromium firefox-esr
 )
 

@@ -6,6 +6,8 @@
 #include "pictures/PictureFile.h"
 #include "tests/cli/CommandRunner.h"
 #include "tests/cli/GifWriter.h"
+#include "tests/pictures/BmpWriter.h"
+#include "tests/pictures/RleWriter.h"
 
 #include <algorithm>
 #include <span>
@@ -455,6 +457,26 @@ TEST_F(ConvertCommand, TruncatedPngFailsAfterTheRowsBeforeTheCut) {
     EXPECT_GT(rows, 50);
     EXPECT_LT(rows, 150);
     EXPECT_EQ(written.find("</table>"), std::string::npos);
+}
+
+TEST_F(ConvertCommand, RleBitmapWithPaddedRowsConvertsLikeItsUncompressedTwin) {
+    // Compressed the way ImageMagick does it, every row at its padded width of 72 pixels.
+    pictures::testing::BmpPicture picture;
+    picture.width = 70;
+    picture.height = 5;
+    picture.bitCount = 8;
+    picture.palette = {qRgb(0x33, 0x66, 0x99), qRgb(255, 255, 255), qRgb(200, 10, 10)};
+    picture.pixel = [](int x, int y) { return static_cast<std::uint32_t>((x / 3 + y) % 3); };
+    write("rle.bmp",
+          pictures::testing::writeRleBmp(picture, pictures::testing::paddedWidth(70, 8)));
+    write("plain.bmp", pictures::testing::writeBmp(picture));
+
+    const CommandResult rle = run({"rle.bmp"});
+    const CommandResult plain = run({"plain.bmp"});
+    ASSERT_EQ(rle.exitCode, 0) << rle.standardError.toStdString();
+    ASSERT_EQ(plain.exitCode, 0) << plain.standardError.toStdString();
+    EXPECT_FALSE(rle.standardOutput.isEmpty());
+    EXPECT_EQ(rle.standardOutput, plain.standardOutput);
 }
 
 // ---- several pictures -------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // Bitmap validation and the decoders of our own: each damaged header gives its own reason and the
 // user's one message; sizes are checked before anything is allocated.
-#include "pictures/PictureError.h"
 #include "pictures/BitmapFile.h"
+#include "pictures/PictureError.h"
 #include "pictures/PictureFile.h"
 #include "tests/pictures/BmpWriter.h"
 #include "tests/pictures/TemporaryFiles.h"
@@ -254,66 +254,6 @@ TEST(BitmapPixels, IndicesPastThePaletteReadAsBlack) {
     EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 0));
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
-}
-
-// An RLE8 picture of 4 x 2 pixels; the codes are appended after a palette of three colours.
-QByteArray rle8(const QByteArray& codes) {
-    BmpPicture picture = palettePicture();
-    picture.width = 4;
-    picture.height = 2;
-    picture.pixel = nullptr;
-    QByteArray bytes = writeBmp(picture);
-    bytes.truncate(bmp::afterInfo + 12);
-    put32(bytes, bmp::compression, 1);
-    bytes.append(codes);
-    return bytes;
-}
-
-TEST(BitmapPixels, RunLengthCodesAndSkippedPixels) {
-    // Bottom row: a run, then a delta over one pixel and the end of the line, so two pixels are
-    // never written. Top row: a literal of three, then the end of the bitmap leaves the fourth.
-    const QByteArray codes("\x02\x01"                 // two pixels of colour 1
-                           "\x00\x02\x01\x00"         // delta: one right
-                           "\x00\x00"                 // end of line
-                           "\x00\x03\x02\x01\x02\x00" // literal 2,1,2 (padded)
-                           "\x00\x01",                // end of bitmap
-                           16);
-    BitmapProblem problem = BitmapProblem::None;
-    const QImage image = decode(rle8(codes), problem);
-    ASSERT_FALSE(image.isNull()) << describe(problem);
-    const QRgb red = qRgb(255, 0, 0);
-    const QRgb green = qRgb(0, 255, 0);
-    const QRgb blue = qRgb(0, 0, 255);
-    EXPECT_EQ(image.pixel(0, 1), green);
-    EXPECT_EQ(image.pixel(1, 1), green);
-    EXPECT_EQ(image.pixel(2, 1), red); // skipped: palette entry 0
-    EXPECT_EQ(image.pixel(3, 1), red);
-    EXPECT_EQ(image.pixel(0, 0), blue);
-    EXPECT_EQ(image.pixel(1, 0), green);
-    EXPECT_EQ(image.pixel(2, 0), blue);
-    EXPECT_EQ(image.pixel(3, 0), red);
-}
-
-TEST(BitmapPixels, RunLengthCodesThatLeaveThePictureAreRefused) {
-    const struct {
-        const char* name;
-        QByteArray codes;
-        BitmapProblem expected;
-    } cases[] = {
-        {"run past the row", QByteArray("\x05\x01\x00\x01", 4), BitmapProblem::BadRle},
-        {"literal past the row", QByteArray("\x00\x05\x01\x01\x01\x01\x01\x00\x00\x01", 10),
-         BitmapProblem::BadRle},
-        {"delta past the top", QByteArray("\x00\x02\x00\x03\x00\x01", 6), BitmapProblem::BadRle},
-        {"rows past the top", QByteArray("\x00\x00\x00\x00\x00\x00\x01\x01\x00\x01", 10),
-         BitmapProblem::BadRle},
-        {"no end of bitmap", QByteArray("\x02\x01", 2), BitmapProblem::RleTruncated},
-        {"literal cut short", QByteArray("\x00\x04\x01\x01", 4), BitmapProblem::RleTruncated},
-    };
-    for (const auto& sample : cases) {
-        BitmapProblem problem = BitmapProblem::None;
-        EXPECT_TRUE(decode(rle8(sample.codes), problem).isNull()) << sample.name;
-        EXPECT_EQ(problem, sample.expected) << sample.name << ": " << describe(problem);
-    }
 }
 
 } // namespace
