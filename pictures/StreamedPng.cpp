@@ -96,6 +96,21 @@ constexpr unsigned eightBits(unsigned sample) {
     return (sample + 128 - ((sample + 128) >> 8)) >> 8;
 }
 
+// libpng's two structures, destroyed with their owner even when its constructor throws.
+struct PngHandles {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+
+    PngHandles() = default;
+    PngHandles(const PngHandles&) = delete;
+    PngHandles& operator=(const PngHandles&) = delete;
+    ~PngHandles() {
+        if (png != nullptr) {
+            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+        }
+    }
+};
+
 // libpng's reading state for one pass over a PNG held in memory.
 class PngDecoder {
 public:
@@ -103,15 +118,17 @@ public:
         m_source.data = bytes.data();
         m_source.size = bytes.size();
         m_source.window = window;
-        m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m_source, onError, onWarning);
-        if (m_png == nullptr) {
+        m_handles.png =
+            png_create_read_struct(PNG_LIBPNG_VER_STRING, &m_source, onError, onWarning);
+        if (m_handles.png == nullptr) {
             throw PictureError("PNG image is not valid (out of memory)");
         }
-        m_info = png_create_info_struct(m_png);
-        if (m_info == nullptr) {
-            png_destroy_read_struct(&m_png, nullptr, nullptr);
+        m_handles.info = png_create_info_struct(m_handles.png);
+        if (m_handles.info == nullptr) {
             throw PictureError("PNG image is not valid (out of memory)");
         }
+        m_png = m_handles.png;
+        m_info = m_handles.info;
         png_set_read_fn(m_png, &m_source, onRead);
         if (!readInfo(m_png, m_info)) {
             fail();
@@ -137,7 +154,6 @@ public:
         m_blackHoles = colorType == PNG_COLOR_TYPE_GRAY && m_bitDepth <= 8 && transparentColor;
     }
 
-    ~PngDecoder() { png_destroy_read_struct(&m_png, &m_info, nullptr); }
     PngDecoder(const PngDecoder&) = delete;
     PngDecoder& operator=(const PngDecoder&) = delete;
 
@@ -205,6 +221,7 @@ private:
     }
 
     PngSource m_source;
+    PngHandles m_handles;
     png_structp m_png = nullptr;
     png_infop m_info = nullptr;
     int m_width = 0;
