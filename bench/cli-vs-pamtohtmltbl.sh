@@ -58,13 +58,18 @@ cp "$work/ours.html" "$work/same-size.bin"
 rm -f "$work/ours-png.html"
 echo "Output: $(stat -c %s "$work/ours.html") bytes for ${width} x ${height} pixels"
 
-hyperfine --warmup 1 --runs 10 --export-markdown "$work/results.md" \
+hyperfine --warmup 1 --runs 10 --time-unit millisecond --export-markdown "$work/results.md" \
     -n pamtohtmltbl "pamtohtmltbl '$work/photo.ppm' > '$work/pam.html'" \
     -n "quadrino-convert BMP" "'$convert' '$work/photo.bmp' -o '$work/ours.html'" \
     -n "quadrino-convert PNG" "'$convert' '$work/photo.png' -o '$work/ours.html'" \
     -n "PNG decoding alone (pngtopam)" "pngtopam '$work/photo.png' > /dev/null" \
     -n cat "cat '$work/same-size.bin' > '$work/cat.out'"
 cat "$work/results.md"
+# The PNG run differs from the BMP run only in how its pixels come in: the difference is what
+# decoding the PNG costs inside the command (pngtopam above also writes 25 MB of PPM).
+awk -F'|' '/quadrino-convert BMP/ {split($3, b, " ")} /quadrino-convert PNG/ {split($3, p, " ")}
+    END {printf "PNG decoding inside the command: about %.0f ms (PNG run minus BMP run)\n",
+         p[1] - b[1]}' "$work/results.md"
 
 # Peak memory for pictures whose output is many gigabytes, streamed row by row: the input is
 # mapped and its pages given back behind the reader, the output goes out a few megabytes at a
