@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # quadrino-convert against Netpbm's pamtohtmltbl, the nearest existing tool, and against cat
-# copying a file of our output's size, all on the same 3840 x 2160 photograph-like picture and all
-# writing to a memory file system (/dev/shm). Then the memory a 16384 x 16384 picture takes,
-# whose output (about 7 GB) goes to /dev/null.
+# copying a file of our output's size, all on the same 3840 x 2160 photograph-like picture (as BMP
+# and as PNG) and all writing to a memory file system (/dev/shm), with the time libpng alone takes
+# to decode the PNG beside them. Then the peak memory of 16384 x 16384 pictures in table mode,
+# BMP and PNG, whose output (about 7 GB) goes to /dev/null, and a check that both outputs agree.
 #
 #   bench/cli-vs-pamtohtmltbl.sh [path/to/quadrino-convert]
 #
-# Targets: at least 10 x faster than pamtohtmltbl, within 3 x of cat.
+# Targets: at least 10 x faster than pamtohtmltbl; the BMP within 1.5 x of cat; at most 128 MiB
+# resident for the 16384 x 16384 pictures. The machine's load is printed first: on a busy machine
+# the times say little.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +24,7 @@ missing=()
 command -v hyperfine >/dev/null || missing+=(hyperfine)
 command -v pamtohtmltbl >/dev/null || missing+=(netpbm)
 command -v /usr/bin/time >/dev/null || missing+=(time)
+command -v pngtopam >/dev/null || missing+=(netpbm)
 if ((${#missing[@]} > 0)); then
     sudo_cmd=()
     ((EUID == 0)) || sudo_cmd=(sudo)
@@ -44,38 +48,47 @@ pgmnoise -randomseed=2 "$width" "$height" |
 rgb3toppm "$work/r.pgm" "$work/g.pgm" "$work/b.pgm" >"$work/photo.ppm"
 ppmtobmp "$work/photo.ppm" >"$work/photo.bmp" 2>/dev/null
 
+pnmtopng "$work/photo.ppm" >"$work/photo.png" 2>/dev/null
+
+echo "Load before the timings: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 "$convert" "$work/photo.bmp" -o "$work/ours.html"
+"$convert" "$work/photo.png" -o "$work/ours-png.html"
+cmp -s "$work/ours.html" "$work/ours-png.html" || echo "WARNING: BMP and PNG outputs differ" >&2
 cp "$work/ours.html" "$work/same-size.bin"
+rm -f "$work/ours-png.html"
 echo "Output: $(stat -c %s "$work/ours.html") bytes for ${width} x ${height} pixels"
 
-hyperfine --warmup 1 --runs 5 --export-markdown "$work/results.md" \
+hyperfine --warmup 1 --runs 10 --time-unit millisecond --export-markdown "$work/results.md" \
     -n pamtohtmltbl "pamtohtmltbl '$work/photo.ppm' > '$work/pam.html'" \
-    -n quadrino-convert "'$convert' '$work/photo.bmp' -o '$work/ours.html'" \
+    -n "quadrino-convert BMP" "'$convert' '$work/photo.bmp' -o '$work/ours.html'" \
+    -n "quadrino-convert PNG" "'$convert' '$work/photo.png' -o '$work/ours.html'" \
+    -n "PNG decoding alone (pngtopam)" "pngtopam '$work/photo.png' > /dev/null" \
     -n cat "cat '$work/same-size.bin' > '$work/cat.out'"
 cat "$work/results.md"
+# The PNG run differs from the BMP run only in how its pixels come in: the difference is what
+# decoding the PNG costs inside the command (pngtopam above also writes 25 MB of PPM).
+awk -F'|' '/quadrino-convert BMP/ {split($3, b, " ")} /quadrino-convert PNG/ {split($3, p, " ")}
+    END {printf "PNG decoding inside the command: about %.0f ms (PNG run minus BMP run)\n",
+         p[1] - b[1]}' "$work/results.md"
 
-# Memory for a picture whose output is many gigabytes. The decoded picture alone is
-# 16384 x 16384 x 4 bytes = 1 GiB; while it is decoded the input file is mapped too (768 MiB of
-# file pages, given back before the conversion starts). Sampled every 0.2 s: the anonymous memory
-# (heap and buffers, the decoded picture included) and the whole resident set.
-rm -f "$work"/*.pgm "$work"/*.html "$work"/*.bin "$work"/*.out
-pnmtile 16384 16384 "$work/photo.ppm" | ppmtobmp >"$work/huge.bmp" 2>/dev/null
+# Peak memory for pictures whose output is many gigabytes, streamed row by row: the input is
+# mapped and its pages given back behind the reader, the output goes out a few megabytes at a
+# time. /usr/bin/time reports the peak resident set (the mapped file's pages included).
+rm -f "$work"/*.pgm "$work"/*.html "$work"/*.bin "$work"/*.out "$work"/*.png
+pnmtile 16384 16384 "$work/photo.ppm" >"$work/huge.ppm"
 rm -f "$work/photo.ppm" "$work/photo.bmp"
-start=$(date +%s.%N)
-"$convert" "$work/huge.bmp" -o /dev/null &
-pid=$!
-maxAnon=0
-peak=0
-while status=$(cat "/proc/$pid/status" 2>/dev/null); do
-    # A process that has exited but not been waited for shows no memory lines any more.
-    anon=$(awk '/^RssAnon:/ {print $2}' <<<"$status")
-    hwm=$(awk '/^VmHWM:/ {print $2}' <<<"$status")
-    [[ -n "$hwm" ]] && peak=$hwm
-    ((${anon:-0} > maxAnon)) && maxAnon=$anon
-    sleep 0.2
+ppmtobmp "$work/huge.ppm" >"$work/huge.bmp" 2>/dev/null
+pnmtopng -compression 1 "$work/huge.ppm" >"$work/huge.png" 2>/dev/null
+rm -f "$work/huge.ppm"
+for kind in bmp png; do
+    /usr/bin/time -v "$convert" "$work/huge.$kind" -o /dev/null 2>"$work/time.txt"
+    peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+    elapsed=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt")
+    echo "16384 x 16384 ${kind^^} to /dev/null: $elapsed (m:ss) elapsed, peak resident set $((peak / 1024)) MiB"
 done
-wait "$pid"
-end=$(date +%s.%N)
-echo "16384 x 16384: $(awk "BEGIN {print $end - $start}") s;" \
-    "peak anonymous memory $((maxAnon / 1024)) MiB, peak resident set $((peak / 1024)) MiB"
+bmpSum=$("$convert" "$work/huge.bmp" | sha256sum)
+pngSum=$("$convert" "$work/huge.png" | sha256sum)
+[[ "$bmpSum" == "$pngSum" ]] && same="the same" || same="DIFFERENT"
+echo "16384 x 16384 BMP and PNG outputs are $same (${bmpSum%% *})"
 "$convert" --size "$work/huge.bmp" | sed 's/^/16384 x 16384 output characters: /'
+echo "Load after: $(cut -d' ' -f1-3 /proc/loadavg)"

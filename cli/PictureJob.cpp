@@ -9,9 +9,12 @@
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureInput.h"
+#include "pictures/StreamedPicture.h"
 
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include <unistd.h>
 
@@ -23,31 +26,58 @@ std::string displayName(const std::string& name, const char* stream) {
     return name == standardStream ? stream : name;
 }
 
-pictures::DecodedPicture loadPicture(const std::string& picture) {
-    try {
-        const pictures::PictureInput input = picture == standardStream
-                                                 ? pictures::PictureInput::fromStandardInput()
-                                                 : pictures::PictureInput::fromFile(picture);
-        return pictures::decodePictureContents(input.bytes());
-    } catch (const pictures::PictureError& error) {
-        throw JobFailure(displayName(picture, "standard input"), error.what());
-    } catch (const std::bad_alloc&) {
-        throw JobFailure(displayName(picture, "standard input"), "out of memory");
-    }
+// A file is mapped without reading it in: a streamed reader brings in the pages it needs and
+// gives them back behind itself; anything decoded whole has them all mapped in first.
+std::shared_ptr<const pictures::PictureInput> openInput(const std::string& picture) {
+    return std::make_shared<const pictures::PictureInput>(
+        picture == standardStream
+            ? pictures::PictureInput::fromStandardInput()
+            : pictures::PictureInput::fromFile(picture, pictures::PictureInput::Paging::OnDemand));
 }
 
-quadrino::ColorValue backgroundFor(const std::string& picture, const QImage& image,
+// The picture as the conversion reads it: streamed where the format allows, or else decoded whole
+// (and the input let go of before the conversion starts).
+struct Source {
+    std::unique_ptr<pictures::StreamedPicture> streamed;
+    std::optional<ImagePicture> decoded;
+    QImage image;
+    bool holes = false;
+
+    const quadrino::Picture& picture() const {
+        return streamed ? static_cast<const quadrino::Picture&>(*streamed) : *decoded;
+    }
+};
+
+Source openSource(const std::string& picture) {
+    std::shared_ptr<const pictures::PictureInput> input = openInput(picture);
+    Source source;
+    source.streamed = pictures::openStreamedPicture(input);
+    if (source.streamed) {
+        source.holes = source.streamed->hasHoles();
+        return source;
+    }
+    input->populate();
+    pictures::DecodedPicture decoded = pictures::decodePictureContents(input->bytes());
+    source.image = std::move(decoded.image);
+    source.holes = decoded.transparentHoles;
+    return source;
+}
+
+quadrino::ColorValue backgroundFor(const std::string& picture, const Source& source,
                                    const Options& options) {
     if (options.backgroundAt) {
         const auto [x, y] = *options.backgroundAt;
-        if (x >= image.width() || y >= image.height()) {
+        const int width = source.streamed ? source.streamed->width() : source.image.width();
+        const int height = source.streamed ? source.streamed->height() : source.image.height();
+        if (x >= width || y >= height) {
             throw JobFailure(displayName(picture, "standard input"),
                              "--background-at " + std::to_string(x) + "," + std::to_string(y) +
-                                 " lies outside the " + std::to_string(image.width()) + " x " +
-                                 std::to_string(image.height()) + " picture");
+                                 " lies outside the " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " picture");
         }
         // Like a click on the picture: the pixel's colour, whatever its alpha.
-        return pictures::colorValueOf(image.pixel(x, y));
+        return source.streamed ? source.streamed->colorAt(x, y)
+                               : pictures::colorValueOf(source.image.pixel(x, y));
     }
     return options.background.value_or(noBackground);
 }
@@ -83,10 +113,23 @@ std::string pageTitle(const std::string& picture) {
 
 std::int64_t runJob(const std::string& picture, const std::optional<std::string>& output,
                     const Options& options) {
-    const pictures::DecodedPicture decoded = loadPicture(picture);
-    const quadrino::ColorValue background = backgroundFor(picture, decoded.image, options);
+    const std::string pictureName = displayName(picture, "standard input");
+    Source source;
+    quadrino::ColorValue background = 0;
+    try {
+        source = openSource(picture);
+        background = backgroundFor(picture, source, options);
+    } catch (const pictures::PictureError& error) {
+        throw JobFailure(pictureName, error.what());
+    } catch (const std::bad_alloc&) {
+        throw JobFailure(pictureName, "out of memory");
+    }
     // Transparent holes take the background's value, so they come out as background cells.
-    const ImagePicture source(decoded.image, decoded.transparentHoles, background);
+    if (source.streamed) {
+        source.streamed->setHoleValue(background);
+    } else {
+        source.decoded.emplace(std::move(source.image), source.holes, background);
+    }
 
     std::unique_ptr<quadrino::ByteSink> sink;
     ReplacedFile* file = nullptr;
@@ -105,7 +148,21 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
         if (options.page) {
             writer.add(quadrino::pageOpening(pageTitle(picture)));
         }
-        convert(source, background, options, writer);
+        try {
+            convert(source.picture(), background, options, writer);
+        } catch (const pictures::PictureError& error) {
+            // A streamed picture found damaged part of the way through. On standard output the
+            // rows before the damage go out, up to the opening of the row that failed, as the
+            // window's buffer keeps them; a file is not put in place at all.
+            if (file == nullptr) {
+                try {
+                    writer.finish();
+                } catch (const OutputError&) {
+                    // The picture's failure is the one to report.
+                }
+            }
+            throw JobFailure(pictureName, error.what());
+        }
         if (file != nullptr) {
             file->commit();
         }
@@ -113,9 +170,9 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
     } catch (const OutputError& error) {
         throw JobFailure(outputName, error.what());
     } catch (const quadrino::ConversionError& error) {
-        throw JobFailure(displayName(picture, "standard input"), error.what());
+        throw JobFailure(pictureName, error.what());
     } catch (const std::bad_alloc&) {
-        throw JobFailure(displayName(picture, "standard input"), "out of memory");
+        throw JobFailure(pictureName, "out of memory");
     }
 }
 

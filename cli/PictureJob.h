@@ -30,9 +30,11 @@ inline constexpr quadrino::ColorValue noBackground = 0x01000000;
 
 // Converts one picture ("-" is standard input) as the options say and writes the markup to output
 // ("-" is standard output, any other name a file replaced only when complete); without output it
-// writes nothing and only counts. The picture is decoded before the output is opened, so a picture
-// that fails leaves the output untouched. Returns the output's size as the window reports it
-// (characters without line ends). Throws JobFailure.
+// writes nothing and only counts. The picture's headers are read before the output is opened; its
+// rows are then streamed where its format allows (uncompressed bitmaps, PNG that is not
+// interlaced), and a file found damaged part of the way through fails the job after the rows before
+// it went out, so a named output file is still left untouched (standard output has them). Returns
+// the output's size as the window reports it (characters without line ends). Throws JobFailure.
 std::int64_t runJob(const std::string& picture, const std::optional<std::string>& output,
                     const Options& options);
 

@@ -45,6 +45,8 @@ QImage readWithQt(std::span<const unsigned char> file, const BitmapLayout& layou
     return image;
 }
 
+} // namespace
+
 // Our colour values are sRGB, as HTML colours are. A picture whose embedded profile says its
 // numbers mean other colours cannot be converted without changing them: turning them into sRGB
 // through the profile is not exact (gamma curves round differently), and ignoring the profile
@@ -58,8 +60,6 @@ bool usableColorProfile(std::span<const unsigned char> file, const BitmapLayout&
                    static_cast<qsizetype>(layout.profileSize)));
     return space.isValid() && space == QColorSpace(QColorSpace::SRgb);
 }
-
-} // namespace
 
 QImage decodeBitmap(std::span<const unsigned char> file, BitmapProblem& problem) {
     BitmapLayout layout;

@@ -13,4 +13,8 @@ namespace pictures {
 // for a picture the file cannot hold.
 QImage decodeBitmap(std::span<const unsigned char> file, BitmapProblem& problem);
 
+// False when the file embeds a colour profile other than sRGB: its numbers then mean other
+// colours than the HTML colours they would become.
+bool usableColorProfile(std::span<const unsigned char> file, const BitmapLayout& layout);
+
 } // namespace pictures

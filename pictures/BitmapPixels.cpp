@@ -1,9 +1,8 @@
 #include "pictures/BitmapPixels.h"
 
-#include "pictures/ByteReading.h"
+#include "pictures/BitmapRows.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -11,112 +10,43 @@ namespace pictures {
 
 namespace {
 
-// One channel of a bit field pixel: where it sits and a table from its raw value to 0-255.
-class Channel {
-public:
-    explicit Channel(std::uint32_t mask)
-        : m_mask(mask)
-        , m_shift(mask == 0 ? 0 : std::countr_zero(mask)) {
-        const int bits = std::popcount(mask);
-        if (bits == 0) {
-            return;
-        }
-        // Masks are contiguous and at most 32 bits wide; wider than 16 bits only lose precision
-        // that 8-bit output cannot show, so the table indexes the top 16 of them.
-        m_dropped = bits > 16 ? bits - 16 : 0;
-        const std::uint64_t maxValue = (std::uint64_t{1} << bits) - 1;
-        const std::uint64_t entries = std::uint64_t{1} << (bits - m_dropped);
-        m_table.resize(entries);
-        for (std::uint64_t v = 0; v < entries; ++v) {
-            const std::uint64_t raw = v << m_dropped;
-            m_table[v] = static_cast<unsigned char>((raw * 255 + maxValue / 2) / maxValue);
-        }
-    }
-
-    bool present() const { return m_mask != 0; }
-
-    int value(std::uint32_t pixel) const {
-        if (m_mask == 0) {
-            return 0;
-        }
-        return m_table[((pixel & m_mask) >> m_shift) >> m_dropped];
-    }
-
-private:
-    std::uint32_t m_mask;
-    int m_shift;
-    int m_dropped = 0;
-    std::vector<unsigned char> m_table;
-};
-
-} // namespace
-
-QList<QRgb> paddedPalette(const BitmapLayout& layout) {
-    QList<QRgb> colors(layout.palette.begin(), layout.palette.end());
-    const qsizetype needed = qsizetype{1} << layout.bitCount;
-    while (colors.size() < needed) {
-        colors.append(qRgb(0, 0, 0));
-    }
-    return colors;
-}
-
-QImage decodeBitFields(std::span<const unsigned char> file, const BitmapLayout& layout,
-                       BitmapProblem& problem) {
-    const Channel red(layout.masks[0]);
-    const Channel green(layout.masks[1]);
-    const Channel blue(layout.masks[2]);
-    const Channel alpha(layout.masks[3]);
+// Every uncompressed row through the one row decoder, into rows of the image in display order.
+QImage decodeUncompressed(std::span<const unsigned char> file, const BitmapLayout& layout,
+                          BitmapProblem& problem) {
+    const BitmapRowDecoder decoder(layout);
     QImage image(layout.width, layout.height,
-                 alpha.present() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+                 decoder.hasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) {
         problem = BitmapProblem::OutOfMemory;
         return {};
     }
-    const std::size_t bytesPerPixel = layout.bitCount / 8;
     for (int row = 0; row < layout.height; ++row) {
         const int y = layout.topDown ? row : layout.height - 1 - row;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::size_t at = layout.pixelOffset + static_cast<std::size_t>(row) * layout.stride;
-        for (int x = 0; x < layout.width; ++x, at += bytesPerPixel) {
-            const std::uint32_t pixel =
-                bytesPerPixel == 2 ? readLe16(file, at) : readLe32(file, at);
-            // A transparent pixel keeps the colour stored in it: that is what reading it gives.
-            out[x] = qRgba(red.value(pixel), green.value(pixel), blue.value(pixel),
-                           alpha.present() ? alpha.value(pixel) : 255);
-        }
+        decoder.decode(file.data() + layout.pixelOffset +
+                           static_cast<std::size_t>(row) * layout.stride,
+                       reinterpret_cast<QRgb*>(image.scanLine(y)));
     }
     problem = BitmapProblem::None;
     return image;
+}
+
+} // namespace
+
+QList<QRgb> paddedPalette(const BitmapLayout& layout) {
+    const std::vector<QRgb> colors = paddedPaletteOf(layout);
+    return QList<QRgb>(colors.begin(), colors.end());
+}
+
+QImage decodeBitFields(std::span<const unsigned char> file, const BitmapLayout& layout,
+                       BitmapProblem& problem) {
+    return decodeUncompressed(file, layout, problem);
 }
 
 QImage decodeIndexed(std::span<const unsigned char> file, const BitmapLayout& layout,
                      BitmapProblem& problem) {
     // Straight to 32-bit pixels through the palette: no indexed image in between, which for the
     // largest pictures would be another 256 MiB and a second pass.
-    QImage image(layout.width, layout.height, QImage::Format_RGB32);
-    if (image.isNull()) {
-        problem = BitmapProblem::OutOfMemory;
-        return {};
-    }
-    const QList<QRgb> palette = paddedPalette(layout);
-    const QRgb* colors = palette.constData();
-    const int bits = layout.bitCount;
-    const unsigned lowBits = (1u << bits) - 1;
-    for (int row = 0; row < layout.height; ++row) {
-        const int y = layout.topDown ? row : layout.height - 1 - row;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const unsigned char* in =
-            file.data() + layout.pixelOffset + static_cast<std::size_t>(row) * layout.stride;
-        int x = 0;
-        for (const unsigned char* byte = in; x < layout.width; ++byte) {
-            // The leftmost pixel sits in the highest bits of its byte.
-            for (int shift = 8 - bits; shift >= 0 && x < layout.width; shift -= bits, ++x) {
-                out[x] = colors[(*byte >> shift) & lowBits];
-            }
-        }
-    }
-    problem = BitmapProblem::None;
-    return image;
+    return decodeUncompressed(file, layout, problem);
 }
 
 QImage decodeRle(std::span<const unsigned char> file, const BitmapLayout& layout,

@@ -1,8 +1,8 @@
 #include "pictures/PictureContents.h"
 
-#include "pictures/PictureError.h"
 #include "pictures/BitmapFile.h"
 #include "pictures/BitmapHeader.h"
+#include "pictures/PictureError.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,11 +23,16 @@ bool startsWith(std::span<const unsigned char> bytes, std::initializer_list<unsi
            std::equal(magic.begin(), magic.end(), bytes.begin() + static_cast<long>(offset));
 }
 
+} // namespace
+
 [[noreturn]] void tooLarge(std::int64_t width, std::int64_t height) {
-    throw PictureError("Picture too large (" + std::to_string(width) + " x " + std::to_string(height) +
-                    " pixels; at most " + std::to_string(maxBitmapDimension) + " x " +
-                    std::to_string(maxBitmapDimension) + ")");
+    throw PictureError("Picture too large (" + std::to_string(width) + " x " +
+                       std::to_string(height) + " pixels; at most " +
+                       std::to_string(maxBitmapDimension) + " x " +
+                       std::to_string(maxBitmapDimension) + ")");
 }
+
+namespace {
 
 // Qt refuses images above 256 MB by default; our cap on width and height, checked before Qt
 // allocates anything, is the real limit.
@@ -48,15 +53,32 @@ std::int64_t littleEndian(std::span<const unsigned char> bytes, std::size_t at, 
     return size == 4 ? static_cast<std::int32_t>(value) : static_cast<std::int64_t>(value);
 }
 
-DecodedPicture decodeBitmapContents(std::span<const unsigned char> bytes) {
+} // namespace
+
+BitmapLayout validBitmapLayout(std::span<const unsigned char> bytes) {
     BitmapLayout layout;
-    if (parseBitmapHeader(bytes, layout) == BitmapProblem::TooLarge) {
+    const BitmapProblem problem = parseBitmapHeader(bytes, layout);
+    if (problem == BitmapProblem::TooLarge) {
         // The parser stops before it records the size; the headers were long enough to get here.
         // An OS/2 core header (12 bytes) has 16-bit sizes, every later one 32-bit.
         const std::size_t field = littleEndian(bytes, 14, 4) == 12 ? 2 : 4;
         const std::int64_t height = littleEndian(bytes, 18 + field, field);
         tooLarge(littleEndian(bytes, 18, field), height < 0 ? -height : height);
     }
+    if (problem == BitmapProblem::None && !usableColorProfile(bytes, layout)) {
+        throw PictureError(std::string("Bitmap image is not valid (") +
+                           describe(BitmapProblem::UnsupportedProfile) + ")");
+    }
+    if (problem != BitmapProblem::None) {
+        throw PictureError(std::string("Bitmap image is not valid (") + describe(problem) + ")");
+    }
+    return layout;
+}
+
+namespace {
+
+DecodedPicture decodeBitmapContents(std::span<const unsigned char> bytes) {
+    validBitmapLayout(bytes);
     BitmapProblem problem = BitmapProblem::None;
     DecodedPicture picture;
     picture.image = decodeBitmap(bytes, problem);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "pictures/BitmapHeader.h"
+
+#include <cstdint>
 #include <span>
 
 #include <QImage>
@@ -30,5 +33,12 @@ struct DecodedPicture {
 //   "GIF" and "JPEG", the reason in brackets where one is known
 //   "Picture too large (W x H pixels; at most 16384 x 16384)"
 DecodedPicture decodePictureContents(std::span<const unsigned char> bytes);
+
+// The validated layout of a BMP file, or PictureError with the reason decodePictureContents
+// gives for the same bytes ("Bitmap image is not valid (...)", "Picture too large (...)").
+BitmapLayout validBitmapLayout(std::span<const unsigned char> bytes);
+
+// Throws the "Picture too large (W x H pixels; ...)" PictureError.
+[[noreturn]] void tooLarge(std::int64_t width, std::int64_t height);
 
 } // namespace pictures

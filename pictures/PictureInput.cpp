@@ -1,8 +1,9 @@
 #include "pictures/PictureInput.h"
 
-#include "pictures/PictureError.h"
 #include "pictures/FileDescriptor.h"
+#include "pictures/PictureError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -20,9 +21,18 @@ namespace {
     throw PictureError(std::strerror(error));
 }
 
+std::size_t pageSize() {
+    static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+std::size_t pageStart(std::size_t offset) {
+    return offset / pageSize() * pageSize();
+}
+
 } // namespace
 
-PictureInput PictureInput::fromFile(const std::string& path) {
+PictureInput PictureInput::fromFile(const std::string& path, Paging paging) {
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         fail(errno);
@@ -39,14 +49,47 @@ PictureInput PictureInput::fromFile(const std::string& path) {
     }
     PictureInput input;
     input.m_size = static_cast<std::size_t>(status.st_size);
-    // Populated at once: the decoder reads every byte, and one call beats a page fault per page.
-    void* data = ::mmap(nullptr, input.m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
+    // Populated at once when a decoder reads every byte: one call beats a page fault per page.
+    const int populate = paging == Paging::Populated ? MAP_POPULATE : 0;
+    void* data = ::mmap(nullptr, input.m_size, PROT_READ, MAP_PRIVATE | populate, fd.get(), 0);
     if (data == MAP_FAILED) {
         fail(errno);
     }
     input.m_data = static_cast<const unsigned char*>(data);
     input.m_mapped = true;
     return input;
+}
+
+void PictureInput::populate() const {
+    prefetch(0, m_size);
+}
+
+void PictureInput::prefetch(std::size_t begin, std::size_t end) const {
+    end = std::min(end, m_size);
+    if (!m_mapped || begin >= end) {
+        return;
+    }
+    const std::size_t first = pageStart(begin);
+    void* start = const_cast<unsigned char*>(m_data) + first;
+    // Only advice: a kernel older than 5.14 lacks MADV_POPULATE_READ and reads ahead instead,
+    // and a failure costs page faults, never a wrong byte.
+    if (::madvise(start, end - first, MADV_POPULATE_READ) != 0) {
+        ::madvise(start, end - first, MADV_WILLNEED);
+    }
+}
+
+void PictureInput::release(std::size_t begin, std::size_t end) const {
+    end = std::min(end, m_size);
+    const std::size_t page = pageSize();
+    const std::size_t first = pageStart(begin + page - 1);
+    // The last page of the file may be partly used, yet it is the last: releasing it is safe.
+    const std::size_t last = end == m_size ? end : pageStart(end);
+    if (!m_mapped || first >= last) {
+        return;
+    }
+    // The mapping is private and never written, so dropping its pages loses nothing: they are
+    // the file's and come back from it if touched again.
+    ::madvise(const_cast<unsigned char*>(m_data) + first, last - first, MADV_DONTNEED);
 }
 
 PictureInput PictureInput::fromStandardInput() {

@@ -12,9 +12,14 @@ namespace pictures {
 // process substitution such as /dev/fd/63) is read to its end.
 class PictureInput {
 public:
+    // How a mapped file's pages come in: all at once (a decoder that reads every byte), or as they
+    // are touched, for a reader that walks the file and says what it needs through the calls
+    // below.
+    enum class Paging { Populated, OnDemand };
+
     // Throws pictures::PictureError with the system's reason alone ("No such file or directory",
     // "Is a directory", "Permission denied"); the caller names the file.
-    static PictureInput fromFile(const std::string& path);
+    static PictureInput fromFile(const std::string& path, Paging paging = Paging::Populated);
     static PictureInput fromStandardInput();
 
     PictureInput(PictureInput&& other) noexcept;
@@ -24,6 +29,14 @@ public:
     ~PictureInput();
 
     std::span<const unsigned char> bytes() const { return {m_data, m_size}; }
+
+    // Advice on a mapped file's pages; input read into memory ignores them. Ranges are byte
+    // offsets, clipped to the input. populate() maps every page in now; prefetch() maps the
+    // pages of a range; release() gives back the pages lying wholly inside a range, which are
+    // read again from the file should anyone touch them later.
+    void populate() const;
+    void prefetch(std::size_t begin, std::size_t end) const;
+    void release(std::size_t begin, std::size_t end) const;
 
 private:
     PictureInput() = default;

@@ -10,6 +10,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
     libemf2svg-dev libwmf-dev libseccomp-dev
+    libpng-dev             # the command line's row-by-row PNG reader
     # Run time
     qt6-qpa-plugins        # xcb for the desktop, offscreen for the tests; libqt6gui6 only recommends it
     fonts-urw-base35       # libwmf maps every metafile's default font to these; without them it

@@ -3,12 +3,15 @@
 #include "cli/PictureJob.h"
 #include "conversion/Conversions.h"
 #include "pictures/ColorValueOf.h"
+#include "pictures/PictureContents.h"
 #include "pictures/PictureFile.h"
 #include "tests/cli/CommandRunner.h"
 #include "tests/cli/GifWriter.h"
 #include "tests/pictures/BmpWriter.h"
 #include "tests/pictures/RleWriter.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -325,6 +328,136 @@ TEST_F(ConvertCommand, JpegIsConvertedAsQtDecodesIt) {
     const CommandResult result = run({"photo-really-jpeg.bmp"});
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     EXPECT_EQ(result.standardOutput.toStdString(), tableOf(pictureOf(decoded), white));
+}
+
+// ---- streamed pictures ------------------------------------------------------------------------
+
+// What the command wrote before it read pictures row by row: the whole picture decoded, its holes
+// (PNG and GIF) given the background's value, and converted into a table.
+std::string wholePictureTable(const QString& file, ColorValue background, bool vertical,
+                              bool horizontal) {
+    QFile input(file);
+    input.open(QIODevice::ReadOnly);
+    const QByteArray bytes = input.readAll();
+    const pictures::DecodedPicture decoded = pictures::decodePictureContents(
+        std::span(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                  static_cast<std::size_t>(bytes.size())));
+    MemoryPicture picture = pictureOf(decoded.image);
+    for (int y = 0; y < decoded.image.height(); ++y) {
+        for (int x = 0; x < decoded.image.width(); ++x) {
+            if (decoded.transparentHoles && qAlpha(decoded.image.pixel(x, y)) == 0) {
+                picture.setPixel(x, y, background);
+            }
+        }
+    }
+    OutputBuffer buffer;
+    quadrino::convertToTable(picture, background, vertical, horizontal, buffer);
+    return std::string(buffer.savedText());
+}
+
+// A picture with holes of several stored colours, noise and runs: RGBA, so its PNG streams with
+// an alpha channel.
+QImage transparentPhotoImage() {
+    QImage image = photoLikeImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((x + 2 * y) % 5 == 0) {
+                image.setPixel(x, y, qRgba(x * 6, 0x66, 0x99, 0));
+            }
+        }
+    }
+    return image;
+}
+
+TEST_F(ConvertCommand, StreamedPicturesConvertAsWhenDecodedWhole) {
+    ASSERT_TRUE(photoLikeImage().save(path("photo.png"), "PNG"));
+    ASSERT_TRUE(transparentPhotoImage().save(path("holes.png"), "PNG"));
+    ASSERT_TRUE(photoLikeImage().convertToFormat(QImage::Format_Indexed8).save(path("pal.png")));
+    // Top-down: the rows stored in the order they are shown.
+    QFile bottomUp(path("photo.bmp"));
+    ASSERT_TRUE(bottomUp.open(QIODevice::ReadOnly));
+    const QByteArray topDown = bottomUp.readAll();
+    const int stride = (41 * 3 + 3) / 4 * 4;
+    const int offset = static_cast<unsigned char>(topDown[10]);
+    QByteArray flipped = topDown.left(offset);
+    for (int row = 22; row >= 0; --row) {
+        flipped += topDown.mid(offset + row * stride, stride);
+    }
+    const std::int32_t negativeHeight = -23;
+    flipped.replace(22, 4, reinterpret_cast<const char*>(&negativeHeight), 4);
+    write("topdown.bmp", flipped);
+
+    struct OptionCase {
+        QStringList arguments;
+        bool vertical;
+        bool horizontal;
+    };
+    for (const QString picture : {"photo.png", "holes.png", "pal.png", "topdown.bmp"}) {
+        // (0,0) is a hole of holes.png: the colour it stores becomes the background.
+        for (const auto& [arguments, vertical, horizontal] :
+             {OptionCase{{}, false, false}, OptionCase{{"--vertical", "--horizontal"}, true, true},
+              OptionCase{{"--background-at", "0,0", "--horizontal"}, false, true},
+              OptionCase{{"--background-at", "35,22", "--vertical"}, true, false}}) {
+            SCOPED_TRACE((picture + " " + arguments.join(' ')).toStdString());
+            const CommandResult result = run(arguments + QStringList{picture});
+            ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+            ColorValue background = white;
+            if (arguments.contains("--background-at")) {
+                const QStringList at = arguments[1].split(',');
+                const QImage whole = QImage(path(picture)).convertToFormat(QImage::Format_ARGB32);
+                background = pictures::colorValueOf(whole.pixel(at[0].toInt(), at[1].toInt()));
+            }
+            EXPECT_EQ(result.standardOutput.toStdString(),
+                      wholePictureTable(path(picture), background, vertical, horizontal));
+        }
+    }
+    // The top-down file shows the same picture as the bottom-up one it was made from.
+    EXPECT_EQ(run({"topdown.bmp"}).standardOutput, run({"photo.bmp"}).standardOutput);
+}
+
+// Noise does not compress, so a PNG cut halfway holds about half its rows: those are written,
+// then the one-line error; a file named by -o is left as it was, with nothing beside it.
+TEST_F(ConvertCommand, TruncatedPngFailsAfterTheRowsBeforeTheCut) {
+    QImage noise(300, 200, QImage::Format_RGB32);
+    unsigned state = 99;
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1103515245u + 12345u;
+            noise.setPixel(x, y, state >> 8);
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(noise.save(&buffer, "PNG"));
+    write("cut.png", png.left(png.size() / 2));
+    write("out.html", "old contents\n");
+
+    const CommandResult toFile = run({"cut.png", "-o", "out.html"});
+    EXPECT_EQ(toFile.exitCode, 1);
+    EXPECT_EQ(toFile.standardError.toStdString(),
+              "quadrino-convert: cut.png: PNG image is not valid (truncated)\n");
+    EXPECT_EQ(readFile(path("out.html")), "old contents\n");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"cut.png", "out.html", "photo.bmp"}));
+    const CommandResult toNewFile = run({"cut.png", "-o", "new.html"});
+    EXPECT_EQ(toNewFile.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(path("new.html")));
+
+    const CommandResult toStdout = run({"cut.png"});
+    EXPECT_EQ(toStdout.exitCode, 1);
+    EXPECT_EQ(toStdout.standardError, toFile.standardError);
+    // The rows before the cut, each as the whole picture's, then the opening of the row that
+    // failed, as the window's buffer keeps it.
+    const std::string written = toStdout.standardOutput.toStdString();
+    const std::string failedRow = "<tr height=\"1\">\r\n";
+    ASSERT_TRUE(written.ends_with(failedRow)) << written.substr(written.size() - 100);
+    const std::string before = written.substr(0, written.size() - failedRow.size());
+    EXPECT_TRUE(tableOf(pictureOf(noise), white).starts_with(before));
+    const auto rows = std::count(before.begin(), before.end(), '\n') - 1;
+    EXPECT_GT(rows, 50);
+    EXPECT_LT(rows, 150);
+    EXPECT_EQ(written.find("</table>"), std::string::npos);
 }
 
 TEST_F(ConvertCommand, RleBitmapWithPaddedRowsConvertsLikeItsUncompressedTwin) {

@@ -1,0 +1,543 @@
+// The command line's streamed readers against the whole-picture decoder: the same colour values
+// row for row, for bitmaps of every uncompressed layout and PNG of every colour type, rows asked
+// for only in order, damage reported after the rows before it, and the input's pages given back.
+#include "pictures/StreamedPicture.h"
+
+#include "conversion/ColorValue.h"
+#include "pictures/ColorValueOf.h"
+#include "pictures/PictureContents.h"
+#include "pictures/PictureError.h"
+#include "pictures/PictureInput.h"
+#include "tests/pictures/BmpWriter.h"
+#include "tests/pictures/PngWriter.h"
+#include "tests/pictures/TemporaryFiles.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+namespace pictures {
+namespace {
+
+using quadrino::ColorValue;
+using testing::BmpPicture;
+using testing::PngPicture;
+using testing::TemporaryFiles;
+
+// No real pixel has a top byte, so a hole can be told from every colour.
+constexpr ColorValue hole = 0x01000000;
+
+std::shared_ptr<const PictureInput> inputOf(const QString& path) {
+    return std::make_shared<const PictureInput>(
+        PictureInput::fromFile(path.toStdString(), PictureInput::Paging::OnDemand));
+}
+
+// The rows as the command line converted every picture before streaming: the whole picture
+// decoded, fully transparent pixels of a picture with holes read as the hole value.
+std::vector<ColorValue> wholeRows(const DecodedPicture& decoded) {
+    std::vector<ColorValue> values;
+    for (int y = 0; y < decoded.image.height(); ++y) {
+        for (int x = 0; x < decoded.image.width(); ++x) {
+            const QRgb pixel = decoded.image.pixel(x, y);
+            values.push_back(decoded.transparentHoles && qAlpha(pixel) == 0 ? hole
+                                                                            : colorValueOf(pixel));
+        }
+    }
+    return values;
+}
+
+std::vector<ColorValue> streamedRows(StreamedPicture& picture) {
+    picture.setHoleValue(hole);
+    std::vector<ColorValue> values(static_cast<std::size_t>(picture.width()) *
+                                   static_cast<std::size_t>(picture.height()));
+    for (int y = 0; y < picture.height(); ++y) {
+        picture.readRow(y, values.data() + static_cast<std::size_t>(y) * picture.width());
+    }
+    return values;
+}
+
+// Empty when both hold the same values, else where they first differ.
+std::string firstDifference(const std::vector<ColorValue>& streamed,
+                            const std::vector<ColorValue>& whole, int width) {
+    if (streamed.size() != whole.size()) {
+        return "sizes differ: " + std::to_string(streamed.size()) + " against " +
+               std::to_string(whole.size());
+    }
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (streamed[i] != whole[i]) {
+            std::ostringstream text;
+            text << "pixel (" << i % width << ", " << i / width << "): streamed " << std::hex
+                 << streamed[i] << ", whole " << whole[i];
+            return text.str();
+        }
+    }
+    return {};
+}
+
+// Streams the file at path and compares it with the whole-picture decoder, the pixel picked by
+// colorAt included. Returns false when the file does not stream.
+bool expectStreamsAsDecodedWhole(const QString& path) {
+    const auto input = inputOf(path);
+    const DecodedPicture decoded = decodePictureContents(input->bytes());
+    const std::unique_ptr<StreamedPicture> streamed = openStreamedPicture(input);
+    if (!streamed) {
+        return false;
+    }
+    const int width = decoded.image.width();
+    const int height = decoded.image.height();
+    EXPECT_EQ(streamed->width(), width);
+    EXPECT_EQ(streamed->height(), height);
+    // Picked before the rows are read, as --background-at does; alpha ignored even on a hole.
+    std::vector<std::pair<int, int>> picked = {
+        {0, 0}, {width - 1, height / 2}, {width / 2, height - 1}};
+    const std::vector<ColorValue> whole = wholeRows(decoded);
+    if (const auto firstHole = std::find(whole.begin(), whole.end(), hole);
+        firstHole != whole.end()) {
+        const auto at = static_cast<int>(firstHole - whole.begin());
+        picked.emplace_back(at % width, at / width);
+    }
+    for (const auto& [x, y] : picked) {
+        EXPECT_EQ(streamed->colorAt(x, y), colorValueOf(decoded.image.pixel(x, y)))
+            << "colorAt(" << x << ", " << y << ")";
+    }
+    EXPECT_EQ(firstDifference(streamedRows(*streamed), whole, width), "");
+    return true;
+}
+
+// ---- bitmaps --------------------------------------------------------------------------------
+
+// Every bmpsuite file the whole-picture decoder accepts streams to the same colour values, or is
+// one it leaves to that decoder (RLE); every file it refuses is refused here too, never streamed.
+// The 24- and 32-bit files are decoded whole by Qt's reader, so this holds our row decoder to it.
+TEST(StreamedBitmap, MatchesTheWholePictureDecoderOnBmpSuite) {
+    const QString suite = QStringLiteral(QUADRINO_TESTDATA_DIR "/bmpsuite");
+    std::set<std::string> streamedKinds;
+    for (const QString folder : {"g", "q", "b"}) {
+        for (const QString& name : QDir(suite + "/" + folder).entryList({"*.bmp"}, QDir::Files)) {
+            const QString path = suite + "/" + folder + "/" + name;
+            SCOPED_TRACE((folder + "/" + name).toStdString());
+            const auto input = inputOf(path);
+            bool wholeLoads = true;
+            try {
+                decodePictureContents(input->bytes());
+            } catch (const PictureError&) {
+                wholeLoads = false;
+            }
+            if (!wholeLoads) {
+                std::unique_ptr<StreamedPicture> streamed;
+                try {
+                    streamed = openStreamedPicture(input);
+                } catch (const PictureError&) {
+                }
+                EXPECT_EQ(streamed, nullptr) << "streams a file decoded whole is refused";
+                continue;
+            }
+            if (expectStreamsAsDecodedWhole(path)) {
+                const auto bytes = input->bytes();
+                const BitmapLayout layout = validBitmapLayout(bytes);
+                streamedKinds.insert(std::to_string(layout.bitCount) + " bits");
+                streamedKinds.insert(layout.topDown ? "top-down" : "bottom-up");
+            }
+        }
+    }
+    // The suite reached every kind of row, so a lost folder cannot pass by testing nothing.
+    for (const char* kind :
+         {"1 bits", "4 bits", "8 bits", "16 bits", "24 bits", "32 bits", "top-down", "bottom-up"}) {
+        EXPECT_TRUE(streamedKinds.count(kind)) << kind << " never streamed";
+    }
+}
+
+struct BitmapCase {
+    const char* name;
+    int bitCount;
+    std::optional<std::array<std::uint32_t, 3>> masks;
+};
+
+// Odd widths put every amount of padding at the end of the rows, and pixels that straddle bytes
+// (1 and 4 bits); each layout both bottom-up and top-down.
+TEST(StreamedBitmap, OddWidthsAndBothRowOrdersMatchTheWholePicture) {
+    const TemporaryFiles files;
+    const std::vector<BitmapCase> cases = {
+        {"indexed 1", 1, std::nullopt},
+        {"indexed 4", 4, std::nullopt},
+        {"indexed 8", 8, std::nullopt},
+        {"16 bits 5-5-5", 16, std::nullopt},
+        {"16 bits 5-6-5", 16, std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F}},
+        {"24 bits", 24, std::nullopt},
+        {"32 bits", 32, std::nullopt},
+        {"32 bits 10-10-10", 32, std::array<std::uint32_t, 3>{0x3FF00000, 0x000FFC00, 0x3FF}},
+    };
+    for (const BitmapCase& c : cases) {
+        for (const int width : {1, 2, 3, 5, 7, 9}) {
+            for (const bool topDown : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", width " + std::to_string(width) +
+                             (topDown ? ", top-down" : ", bottom-up"));
+                BmpPicture picture;
+                picture.width = width;
+                picture.height = 4;
+                picture.bitCount = c.bitCount;
+                picture.topDown = topDown;
+                picture.masks = c.masks;
+                const int colors = c.bitCount <= 8 ? 1 << c.bitCount : 0;
+                for (int i = 0; i < colors; ++i) {
+                    picture.palette.push_back(qRgb(i * 37 % 256, i * 91 % 256, 255 - i));
+                }
+                picture.pixel = [&c, colors](int x, int y) {
+                    const std::uint32_t value = static_cast<std::uint32_t>(x * 2654435761u) ^
+                                                static_cast<std::uint32_t>(y * 40503u + y);
+                    if (colors != 0) {
+                        return value % static_cast<std::uint32_t>(colors);
+                    }
+                    return c.bitCount == 16 ? value & 0xFFFF : value & 0xFFFFFF;
+                };
+                const QString path = files.write("picture.bmp", testing::writeBmp(picture));
+                EXPECT_TRUE(expectStreamsAsDecodedWhole(path));
+            }
+        }
+    }
+}
+
+TEST(StreamedBitmap, DamagedHeadersAreRefusedWithTheWholePictureDecodersWords) {
+    const TemporaryFiles files;
+    BmpPicture picture;
+    picture.width = 3;
+    picture.height = 2;
+    const QByteArray good = testing::writeBmp(picture);
+    QByteArray cut = good.left(good.size() - 1);
+    QByteArray huge = good;
+    testing::put32(huge, testing::bmp::width, 16385);
+    QByteArray badBits = good;
+    testing::put16(badBits, testing::bmp::bitCount, 7);
+    for (const auto& [name, bytes] : {std::pair{"cut", cut}, {"huge", huge}, {"bits", badBits}}) {
+        SCOPED_TRACE(name);
+        const auto input = inputOf(files.write(QString(name) + ".bmp", bytes));
+        std::string whole;
+        try {
+            decodePictureContents(input->bytes());
+        } catch (const PictureError& error) {
+            whole = error.what();
+        }
+        ASSERT_FALSE(whole.empty());
+        try {
+            openStreamedPicture(input);
+            ADD_FAILURE() << "streams a damaged file";
+        } catch (const PictureError& error) {
+            EXPECT_EQ(error.what(), whole);
+        }
+    }
+}
+
+TEST(StreamedPicture, RowsOnlyInOrderFromTheTop) {
+    const TemporaryFiles files;
+    BmpPicture picture;
+    picture.height = 3;
+    const QString path = files.write("picture.bmp", testing::writeBmp(picture));
+    std::vector<ColorValue> row(static_cast<std::size_t>(picture.width));
+    const std::vector<std::vector<int>> wrongOrders = {{1}, {0, 0}, {0, 2}, {0, 1, 2, 0}};
+    for (const auto& order : wrongOrders) {
+        const auto streamed = openStreamedPicture(inputOf(path));
+        ASSERT_NE(streamed, nullptr);
+        for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+            streamed->readRow(order[i], row.data());
+        }
+        EXPECT_THROW(streamed->readRow(order.back(), row.data()), std::logic_error)
+            << "row " << order.back() << " after " << order.size() - 1 << " rows";
+    }
+}
+
+// The resident part of a file's mapping, from the kernel's own account of this process.
+std::size_t residentKibibytesOfMappingAt(const void* address) {
+    std::ifstream maps("/proc/self/smaps");
+    const auto wanted = reinterpret_cast<std::uintptr_t>(address);
+    std::string line;
+    bool inside = false;
+    while (std::getline(maps, line)) {
+        std::uintptr_t begin = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream fields(line);
+        if (fields >> std::hex >> begin >> dash >> end && dash == '-') {
+            inside = begin <= wanted && wanted < end;
+        } else if (inside && line.starts_with("Rss:")) {
+            return std::stoul(line.substr(4));
+        }
+    }
+    return 0;
+}
+
+// A 24 MiB bitmap read row by row keeps only a few megabytes of it mapped in, in both directions.
+TEST(StreamedBitmap, GivesBackTheFilesPagesBehindTheReader) {
+    const TemporaryFiles files;
+    for (const bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        BmpPicture picture;
+        picture.width = 4096;
+        picture.height = 2048;
+        picture.topDown = topDown;
+        picture.pixel = [](int x, int y) { return static_cast<std::uint32_t>(x * 31 + y); };
+        const QString path = files.write("big.bmp", testing::writeBmp(picture));
+        const auto input = inputOf(path);
+        const auto streamed = openStreamedPicture(input);
+        ASSERT_NE(streamed, nullptr);
+        std::vector<ColorValue> row(4096);
+        std::size_t largest = 0;
+        for (int y = 0; y < picture.height; ++y) {
+            streamed->readRow(y, row.data());
+            ASSERT_EQ(row[5], colorValueOf(static_cast<QRgb>(5 * 31 + y)));
+            if (y % 256 == 255) {
+                largest = std::max(largest, residentKibibytesOfMappingAt(input->bytes().data()));
+            }
+        }
+        EXPECT_GT(largest, 0u);
+        EXPECT_LE(largest, 8u * 1024) << "KiB of the 24 MiB file mapped in at once";
+    }
+}
+
+// ---- PNG ------------------------------------------------------------------------------------
+
+struct PngCase {
+    const char* name;
+    int colorType;
+    int bitDepth;
+    bool transparentColor = false; // a tRNS colour (grey, RGB) or palette alphas
+    std::optional<double> gamma = std::nullopt;
+};
+
+int channelsOf(int colorType) {
+    switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB:
+        return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+// A 13 x 7 picture of the case's kind. Samples are spread over the whole range; alpha samples
+// include 0 and, at 16 bits, the small values that round to an alpha of 0 in 8 bits; some pixels
+// hold the tRNS colour.
+PngPicture pngFor(const PngCase& c) {
+    PngPicture picture;
+    picture.width = 13;
+    picture.height = 7;
+    picture.colorType = c.colorType;
+    picture.bitDepth = c.bitDepth;
+    picture.gamma = c.gamma;
+    const int channels = channelsOf(c.colorType);
+    const bool alpha = (c.colorType & PNG_COLOR_MASK_ALPHA) != 0;
+    const std::uint32_t levels = 1u << c.bitDepth;
+    const std::uint16_t alphaLevels[] = {0, 1, 128, 129, 255, 256, 40000, 65535};
+    unsigned noise = 2024;
+    for (int i = 0; i < picture.width * picture.height; ++i) {
+        for (int channel = 0; channel < channels; ++channel) {
+            noise = noise * 1103515245u + 12345u;
+            std::uint32_t sample = (noise >> 8) % levels;
+            if (alpha && channel == channels - 1 && i % 3 != 0) {
+                sample = c.bitDepth == 16 ? alphaLevels[i % 8] : (i % 2 == 0 ? 0 : sample);
+            }
+            if (c.transparentColor && c.colorType != PNG_COLOR_TYPE_PALETTE && i % 4 == 1) {
+                sample = levels / 3; // the tRNS colour below, in every channel
+            }
+            picture.samples.push_back(static_cast<std::uint16_t>(sample));
+        }
+    }
+    if (c.colorType == PNG_COLOR_TYPE_PALETTE) {
+        for (std::uint32_t i = 0; i < levels; ++i) {
+            picture.palette.push_back(qRgb(i * 53 % 256, i * 17 % 256, i * 201 % 256));
+        }
+        if (c.transparentColor) {
+            // Fewer alphas than entries: the rest are opaque.
+            for (std::uint32_t i = 0; i < (levels + 1) / 2; ++i) {
+                picture.paletteAlpha.push_back(static_cast<unsigned char>(i % 3 == 0 ? 0 : i * 40));
+            }
+        }
+    } else if (c.transparentColor) {
+        const auto level = static_cast<std::uint16_t>(levels / 3);
+        picture.transparentColor = std::array<std::uint16_t, 3>{level, level, level};
+    }
+    return picture;
+}
+
+void PrintTo(const PngCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StreamedPngKinds : public ::testing::TestWithParam<PngCase> {};
+
+TEST_P(StreamedPngKinds, MatchWhatQtDecodes) {
+    const TemporaryFiles files;
+    const QString path = files.write("picture.png", testing::writePng(pngFor(GetParam())));
+    EXPECT_TRUE(expectStreamsAsDecodedWhole(path)) << "not streamed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColorTypes, StreamedPngKinds,
+    ::testing::Values(PngCase{"Grey1", PNG_COLOR_TYPE_GRAY, 1},
+                      PngCase{"Grey2Transparent", PNG_COLOR_TYPE_GRAY, 2, true},
+                      PngCase{"Grey4", PNG_COLOR_TYPE_GRAY, 4},
+                      PngCase{"Grey8", PNG_COLOR_TYPE_GRAY, 8},
+                      PngCase{"Grey8Transparent", PNG_COLOR_TYPE_GRAY, 8, true},
+                      PngCase{"Grey16", PNG_COLOR_TYPE_GRAY, 16},
+                      PngCase{"Grey16Transparent", PNG_COLOR_TYPE_GRAY, 16, true},
+                      PngCase{"GreyAlpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+                      PngCase{"GreyAlpha16", PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+                      PngCase{"Rgb8", PNG_COLOR_TYPE_RGB, 8},
+                      PngCase{"Rgb8Transparent", PNG_COLOR_TYPE_RGB, 8, true},
+                      PngCase{"Rgb16", PNG_COLOR_TYPE_RGB, 16},
+                      PngCase{"Rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8},
+                      PngCase{"Rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16},
+                      PngCase{"Palette1", PNG_COLOR_TYPE_PALETTE, 1},
+                      PngCase{"Palette2Transparent", PNG_COLOR_TYPE_PALETTE, 2, true},
+                      PngCase{"Palette4", PNG_COLOR_TYPE_PALETTE, 4},
+                      PngCase{"Palette8", PNG_COLOR_TYPE_PALETTE, 8},
+                      PngCase{"Palette8Transparent", PNG_COLOR_TYPE_PALETTE, 8, true},
+                      // Neither applies the gamma: the samples are the colours.
+                      PngCase{"Rgb8Gamma", PNG_COLOR_TYPE_RGB, 8, false, 1.0},
+                      PngCase{"Rgba16Gamma", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, 0.8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every 16-bit level turned into 8 bits as Qt rounds it, in each of Qt's 16-bit paths (grey,
+// RGB without alpha, RGBA), and every alpha level decides a hole the same way.
+TEST(StreamedPng, EverySixteenBitLevelRoundsAsQtDoes) {
+    const TemporaryFiles files;
+    for (const int colorType :
+         {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA}) {
+        SCOPED_TRACE(colorType);
+        PngPicture picture;
+        picture.width = 256;
+        picture.height = 256;
+        picture.colorType = colorType;
+        picture.bitDepth = 16;
+        for (int level = 0; level < 65536; ++level) {
+            for (int channel = 0; channel < channelsOf(colorType); ++channel) {
+                // Channels apart, so a swapped pair would show.
+                picture.samples.push_back(static_cast<std::uint16_t>(level + channel * 4099));
+            }
+        }
+        EXPECT_TRUE(expectStreamsAsDecodedWhole(files.write("levels.png", writePng(picture))));
+    }
+}
+
+// Interlaced rows come together only in the last pass; Qt scrambles 16-bit RGB with a tRNS colour,
+// and the command line keeps giving what it gives.
+TEST(StreamedPng, WhatCannotStreamExactlyIsLeftToTheWholePictureDecoder) {
+    const TemporaryFiles files;
+    PngPicture interlaced = pngFor({"Rgb8", PNG_COLOR_TYPE_RGB, 8});
+    interlaced.interlaced = true;
+    EXPECT_EQ(openStreamedPicture(inputOf(files.write("interlaced.png", writePng(interlaced)))),
+              nullptr);
+    const PngPicture transparent16 = pngFor({"Rgb16Transparent", PNG_COLOR_TYPE_RGB, 16, true});
+    EXPECT_EQ(openStreamedPicture(inputOf(files.write("rgb16trns.png", writePng(transparent16)))),
+              nullptr);
+    // Its 8-bit sibling and 16-bit grey with a tRNS level stream.
+    EXPECT_NE(openStreamedPicture(inputOf(files.write(
+                  "rgb8trns.png", writePng(pngFor({"", PNG_COLOR_TYPE_RGB, 8, true}))))),
+              nullptr);
+    EXPECT_NE(openStreamedPicture(inputOf(files.write(
+                  "grey16trns.png", writePng(pngFor({"", PNG_COLOR_TYPE_GRAY, 16, true}))))),
+              nullptr);
+}
+
+PngPicture noisyPng(int width, int height) {
+    PngPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.colorType = PNG_COLOR_TYPE_RGB;
+    unsigned noise = 7;
+    for (int i = 0; i < width * height * 3; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        picture.samples.push_back(static_cast<std::uint16_t>(noise >> 24));
+    }
+    return picture;
+}
+
+// Reads rows until one fails; returns how many came out and the failure's words. With whole,
+// every row that came out must equal it.
+std::pair<int, std::string> rowsBeforeFailure(StreamedPicture& picture,
+                                              const std::vector<ColorValue>* whole) {
+    std::vector<ColorValue> row(static_cast<std::size_t>(picture.width()));
+    for (int y = 0; y < picture.height(); ++y) {
+        try {
+            picture.readRow(y, row.data());
+        } catch (const PictureError& error) {
+            return {y, error.what()};
+        }
+        if (whole != nullptr) {
+            EXPECT_TRUE(std::equal(row.begin(), row.end(), whole->begin() + y * picture.width()))
+                << "row " << y;
+        }
+    }
+    return {picture.height(), ""};
+}
+
+// Noise does not compress, so cutting the file halfway loses about half the rows. The rows
+// before the cut come out as they are; then the reader says the file is cut. A file whose rows
+// are all there but whose end is missing fails at its last row, so nothing incomplete is taken
+// for a whole picture.
+TEST(StreamedPng, DamageFoundPartWayIsReportedAfterTheRowsBeforeIt) {
+    const TemporaryFiles files;
+    const QByteArray whole = writePng(noisyPng(256, 192));
+    const std::vector<ColorValue> wholeValues = wholeRows(
+        decodePictureContents(std::span(reinterpret_cast<const unsigned char*>(whole.constData()),
+                                        static_cast<std::size_t>(whole.size()))));
+
+    const auto half =
+        openStreamedPicture(inputOf(files.write("half.png", whole.left(whole.size() / 2))));
+    ASSERT_NE(half, nullptr);
+    const auto [halfRows, halfError] = rowsBeforeFailure(*half, &wholeValues);
+    EXPECT_GT(halfRows, 60);
+    EXPECT_LT(halfRows, 100);
+    EXPECT_EQ(halfError, "PNG image is not valid (truncated)");
+
+    const auto noEnd =
+        openStreamedPicture(inputOf(files.write("no-end.png", whole.left(whole.size() - 12))));
+    ASSERT_NE(noEnd, nullptr);
+    EXPECT_EQ(rowsBeforeFailure(*noEnd, &wholeValues),
+              std::pair(191, std::string("PNG image is not valid (truncated)")));
+
+    // A changed byte inside the pixel data fails its chunk's checksum: libpng's reason, on one
+    // line, and nothing printed by libpng itself. The rows before the checksum is reached may
+    // already show the damage, so they are not compared.
+    QByteArray damaged = whole;
+    damaged[whole.size() / 2] = static_cast<char>(damaged[whole.size() / 2] ^ 0x55);
+    const auto bad = openStreamedPicture(inputOf(files.write("damaged.png", damaged)));
+    ASSERT_NE(bad, nullptr);
+    ::testing::internal::CaptureStderr();
+    const auto [badRows, badError] = rowsBeforeFailure(*bad, nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_LT(badRows, 192);
+    EXPECT_TRUE(badError.starts_with("PNG image is not valid (")) << badError;
+    EXPECT_EQ(badError.find('\n'), std::string::npos) << badError;
+
+    // Damage in the header is found before any row.
+    EXPECT_THROW(openStreamedPicture(inputOf(files.write("header.png", whole.left(20)))),
+                 PictureError);
+}
+
+TEST(StreamedPng, TooLargeIsRefusedBeforeAnyRow) {
+    const TemporaryFiles files;
+    PngPicture picture = noisyPng(16385, 1);
+    try {
+        openStreamedPicture(inputOf(files.write("wide.png", writePng(picture))));
+        ADD_FAILURE() << "a picture wider than 16384 pixels streams";
+    } catch (const PictureError& error) {
+        EXPECT_STREQ(error.what(), "Picture too large (16385 x 1 pixels; at most 16384 x 16384)");
+    }
+}
+
+} // namespace
+} // namespace pictures
