@@ -2,6 +2,7 @@
 
 #include "pictures/BitmapHeader.h"
 #include "pictures/ByteReading.h"
+#include "pictures/PackedBitmap.h"
 #include "pictures/SvgDrawing.h"
 
 #include <cmath>
@@ -123,6 +124,57 @@ std::optional<PlaceableFrame> placeableFrame(std::span<const unsigned char> file
     return frame;
 }
 
+// Records that carry a packed bitmap, and where it starts among their parameters (after the
+// 6 bytes of size and function). libwmf's bitmap reader believes the bitmap's header: one that
+// claims a size its bytes do not have sends it into an endless loop, so every such bitmap must
+// pass our own decoder first.
+struct BitmapRecord {
+    std::uint16_t function;
+    std::size_t bitmapAt;
+    // Where the colour usage word is, if the record has one: only RGB colour tables (usage 0)
+    // are taken, the kind our decoder reads.
+    std::optional<std::size_t> colorUsageAt;
+};
+constexpr std::uint16_t dibBitBlt = 0x0940;
+constexpr std::uint16_t dibStretchBlt = 0x0B41;
+constexpr std::uint16_t dibCreatePatternBrush = 0x0142;
+constexpr BitmapRecord bitmapRecords[] = {
+    {dibBitBlt, 16, std::nullopt},
+    {dibStretchBlt, 20, std::nullopt},
+    {0x0F43, 22, 4}, // STRETCHDIB
+    {0x0D33, 18, 0}, // SETDIBTODEV
+    {dibCreatePatternBrush, 4, 2},
+};
+
+bool wellFormedMetafileRecord(std::span<const unsigned char> record) {
+    const std::uint16_t function = readLe16(record, 4);
+    const auto parameters = record.subspan(6);
+    for (const BitmapRecord& kind : bitmapRecords) {
+        if (kind.function != function) {
+            continue;
+        }
+        // The two blits also come without a bitmap, as a record of exactly their fixed words
+        // plus one reserved word (the high byte of a function is its count of fixed words).
+        const bool blit = function == dibBitBlt || function == dibStretchBlt;
+        if (blit && record.size() == 2 * ((function >> 8) + 3u)) {
+            return true;
+        }
+        if (parameters.size() < kind.bitmapAt) {
+            return false;
+        }
+        // A pattern brush of style BS_PATTERN (3) holds a device-dependent bitmap instead.
+        constexpr std::uint16_t devicePattern = 3;
+        if (function == dibCreatePatternBrush && readLe16(parameters, 0) == devicePattern) {
+            return false;
+        }
+        if (kind.colorUsageAt && readLe16(parameters, *kind.colorUsageAt) != 0) {
+            return false;
+        }
+        return wellFormedPackedBitmap(parameters.subspan(kind.bitmapAt));
+    }
+    return true;
+}
+
 // The records after the placeable header: a 9-word header, then records of a 32-bit size in
 // words and a 16-bit function, ending with function 0.
 bool wellFormedMetafileRecords(std::span<const unsigned char> file) {
@@ -142,6 +194,9 @@ bool wellFormedMetafileRecords(std::span<const unsigned char> file) {
         }
         if (function == 0) {
             return true;
+        }
+        if (!wellFormedMetafileRecord(records.subspan(at, bytes))) {
+            return false;
         }
         at += bytes;
     }

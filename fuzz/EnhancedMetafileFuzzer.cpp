@@ -1,0 +1,15 @@
+// Enhanced metafiles (.emf): our record walk, then libemf2svg, then Qt SVG.
+#include "fuzz/FuzzApplication.h"
+#include "pictures/MetafileRendering.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QImage image = pictures::renderEnhancedMetafile({data, size});
+    if (!image.isNull() && image.format() != QImage::Format_ARGB32) {
+        std::abort();
+    }
+    return 0;
+}

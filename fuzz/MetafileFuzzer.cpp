@@ -1,0 +1,15 @@
+// Placeable Windows metafiles (.wmf): our header and record checks, then libwmf, then Qt SVG.
+#include "fuzz/FuzzApplication.h"
+#include "pictures/MetafileRendering.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QImage image = pictures::renderMetafile({data, size});
+    if (!image.isNull() && image.format() != QImage::Format_ARGB32) {
+        std::abort();
+    }
+    return 0;
+}
