@@ -5,6 +5,7 @@
 #include "tests/pictures/MetafileWriter.h"
 #include "tests/pictures/TemporaryFiles.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -103,6 +104,75 @@ TEST(PlaceableMetafile, WrongChecksumIsRefused) {
         ADD_FAILURE() << "loaded";
     } catch (const PictureError& error) {
         EXPECT_STREQ(error.what(), "Metafile is not valid");
+    }
+}
+
+// A 2 x 2 bottom-up 24-bit bitmap with a 40-byte header: blue, green / red, white from the top.
+QByteArray packedBitmap() {
+    QByteArray bytes(40, '\0');
+    const auto put32 = [&bytes](int at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    put32(0, 40);
+    put32(4, 2);
+    put32(8, 2);
+    put32(12, 1 | 24 << 16); // planes, bits
+    // Rows of 6 bytes padded to 8, blue green red per pixel, the bottom row first.
+    bytes.append(QByteArray::fromHex("0000ff"
+                                     "ffffff"
+                                     "0000"));
+    bytes.append(QByteArray::fromHex("ff0000"
+                                     "00ff00"
+                                     "0000"));
+    return bytes;
+}
+
+TEST(PlaceableMetafile, WellFormedBitmapRecordLoads) {
+    const TemporaryFiles files;
+    const Graphic graphic = loadPictureFile(
+        files.write("bitmap.wmf",
+                    writePlaceableMetafileWithBitmap({80, 60}, packedBitmap(), {20, 10, 40, 40})));
+    EXPECT_EQ(graphic.image.size(), QSize(80, 60));
+}
+
+// libwmf's bitmap reader trusts the bitmap's header; the first of these sent it into an endless
+// loop. (Its SVG device does not draw bitmaps, so what a good one shows is not checked.)
+TEST(PlaceableMetafile, BitmapRecordsThatOurDecoderRefusesAreRefused) {
+    const QByteArray good = packedBitmap();
+    const auto with32 = [](QByteArray bytes, int at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+        return bytes;
+    };
+    // An RLE8 bitmap whose codes only ever repeat pixels, with no end of lines or picture.
+    const QByteArray endlessRle = with32(with32(good.left(40), 12, 1 | 8 << 16), 16, 1) +
+                                  QByteArray(1024, '\0') + QByteArray(64, '\x01');
+    const struct {
+        const char* name;
+        QByteArray bitmap;
+        std::uint16_t colorUsage;
+    } cases[] = {
+        {"header size 0", with32(good, 0, 0), 0},
+        {"wider than its pixels", with32(good, 4, 300), 0},
+        {"bit count 7", with32(good, 12, 1 | 7 << 16), 0},
+        {"RLE8 that never ends", endlessRle, 0},
+        {"header cut short", good.left(20), 0},
+        {"palette indices instead of colours", good, 1},
+    };
+    const TemporaryFiles files;
+    for (const auto& sample : cases) {
+        const QString path = files.write(
+            "bitmap.wmf", writePlaceableMetafileWithBitmap({80, 60}, sample.bitmap, {0, 0, 80, 60},
+                                                           sample.colorUsage));
+        try {
+            loadPictureFile(path);
+            ADD_FAILURE() << sample.name << " loaded";
+        } catch (const PictureError& error) {
+            EXPECT_STREQ(error.what(), "Metafile is not valid") << sample.name;
+        }
     }
 }
 

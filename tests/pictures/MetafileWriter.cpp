@@ -113,14 +113,16 @@ QByteArray writeEnhancedMetafile(const MetafileShapes& shapes) {
     return bytes;
 }
 
-QByteArray writePlaceableMetafile(const MetafileShapes& shapes) {
+namespace {
+
+QByteArray placeableHeader(QSize size) {
     LittleEndian header;
     header.u32(0x9AC6CDD7);
     header.u16(0);
     header.i16(0);
     header.i16(0);
-    header.i16(shapes.size.width());
-    header.i16(shapes.size.height());
+    header.i16(size.width());
+    header.i16(size.height());
     header.u16(96);
     header.u32(0);
     std::uint16_t checksum = 0;
@@ -130,7 +132,24 @@ QByteArray writePlaceableMetafile(const MetafileShapes& shapes) {
             static_cast<unsigned char>(header.bytes()[2 * word + 1]) << 8);
     }
     header.u16(checksum);
+    return header.bytes();
+}
 
+QByteArray metafileHeader(const QByteArray& records, std::uint32_t largestRecordWords) {
+    LittleEndian meta;
+    meta.u16(1);      // in memory
+    meta.u16(9);      // header words
+    meta.u16(0x0300); // version
+    meta.u32(static_cast<std::uint32_t>(9 + records.size() / 2));
+    meta.u16(3); // objects
+    meta.u32(largestRecordWords);
+    meta.u16(0);
+    return meta.bytes();
+}
+
+} // namespace
+
+QByteArray writePlaceableMetafile(const MetafileShapes& shapes) {
     LittleEndian records;
     const auto record = [&](std::uint16_t function, std::initializer_list<int> words) {
         records.u32(static_cast<std::uint32_t>(3 + words.size()));
@@ -160,15 +179,43 @@ QByteArray writePlaceableMetafile(const MetafileShapes& shapes) {
     record(0x0418, {e.top() + e.height(), e.left() + e.width(), e.top(), e.left()});
     record(0x0000, {});
 
-    LittleEndian meta;
-    meta.u16(1);      // in memory
-    meta.u16(9);      // header words
-    meta.u16(0x0300); // version
-    meta.u32(static_cast<std::uint32_t>(9 + records.bytes().size() / 2));
-    meta.u16(3); // objects
-    meta.u32(8); // largest record in words
-    meta.u16(0);
-    return header.bytes() + meta.bytes() + records.bytes();
+    return placeableHeader(shapes.size) + metafileHeader(records.bytes(), 8) + records.bytes();
+}
+
+QByteArray writePlaceableMetafileWithBitmap(QSize size, const QByteArray& packedBitmap,
+                                            QRect destination, std::uint16_t colorUsage) {
+    QByteArray bitmap = packedBitmap;
+    if (bitmap.size() % 2 != 0) {
+        bitmap.append('\0');
+    }
+    LittleEndian records;
+    records.u32(5);
+    records.u16(0x020B); // SetWindowOrg(y, x)
+    records.i16(0);
+    records.i16(0);
+    records.u32(5);
+    records.u16(0x020C); // SetWindowExt(y, x)
+    records.i16(size.height());
+    records.i16(size.width());
+    const auto stretchWords = static_cast<std::uint32_t>(3 + 11 + bitmap.size() / 2);
+    records.u32(stretchWords);
+    records.u16(0x0F43);     // StretchDIB
+    records.u32(0x00CC0020); // SRCCOPY
+    records.u16(colorUsage);
+    const int bitmapWidth = static_cast<int>(packedBitmap.size() >= 12 ? packedBitmap[4] : 1);
+    const int bitmapHeight = static_cast<int>(packedBitmap.size() >= 12 ? packedBitmap[8] : 1);
+    records.i16(bitmapHeight); // source rectangle: the whole bitmap
+    records.i16(bitmapWidth);
+    records.i16(0);
+    records.i16(0);
+    records.i16(destination.height());
+    records.i16(destination.width());
+    records.i16(destination.top());
+    records.i16(destination.left());
+    records.bytes().append(bitmap);
+    records.u32(3);
+    records.u16(0x0000);
+    return placeableHeader(size) + metafileHeader(records.bytes(), stretchWords) + records.bytes();
 }
 
 } // namespace pictures::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QByteArray>
 #include <QRect>
 #include <QRgb>
@@ -20,5 +22,9 @@ struct MetafileShapes {
 QByteArray writeEnhancedMetafile(const MetafileShapes& shapes);
 // A Windows metafile with the placeable header, at 96 units per inch so units are pixels.
 QByteArray writePlaceableMetafile(const MetafileShapes& shapes);
+// A placeable metafile of the given size holding one StretchDIB record that stretches a packed
+// bitmap (info header, colours, pixels) over destination; colorUsage 0 means RGB colours.
+QByteArray writePlaceableMetafileWithBitmap(QSize size, const QByteArray& packedBitmap,
+                                            QRect destination, std::uint16_t colorUsage = 0);
 
 } // namespace pictures::testing
