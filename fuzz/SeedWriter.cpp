@@ -385,6 +385,11 @@ int main(int argc, char** argv) {
         seed(target, "shapes.emf", emfShapes);
     }
     seed("emf", "text.emf", enhancedMetafileWithText());
+    pictures::testing::MetafileShapes lettered;
+    lettered.text = QStringLiteral("Fuzz");
+    seed("emf", "characters.emf", pictures::testing::writeEnhancedMetafile(lettered));
+    lettered.glyphIndices = true;
+    seed("emf", "glyphs.emf", pictures::testing::writeEnhancedMetafile(lettered));
     seed("emf", "paths.emf", enhancedMetafileWithPaths());
     seed("emf", "bitmap.emf", enhancedMetafileWithBitmap());
     for (const char* target : {"wmf", "contents"}) {

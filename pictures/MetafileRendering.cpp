@@ -5,6 +5,7 @@
 #include "pictures/PackedBitmap.h"
 #include "pictures/SvgDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,14 @@
 #include <emf2svg.h>
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
+
+// libemf2svg calls fontconfig's FcFini after laying out the text of a metafile, which tears down
+// the library for the whole process: Qt still holds fonts from it, and fontconfig aborts on an
+// assertion when it finds them ("FcCacheFini: Assertion `fcCacheChains[i] == NULL' failed"),
+// killing the program. This definition, in every program that renders metafiles, takes the
+// place of fontconfig's own for the converter: fontconfig stays up until the process ends, as
+// Qt expects. Nothing else here calls it.
+extern "C" void FcFini(void) {}
 
 namespace pictures {
 
@@ -176,32 +185,39 @@ bool wellFormedMetafileRecord(std::span<const unsigned char> record) {
 }
 
 // The records after the placeable header: a 9-word header, then records of a 32-bit size in
-// words and a 16-bit function, ending with function 0.
-bool wellFormedMetafileRecords(std::span<const unsigned char> file) {
+// words and a 16-bit function, ending with function 0. Returns the size of the largest record in
+// words, or nothing for a damaged file.
+std::optional<std::uint32_t> largestMetafileRecord(std::span<const unsigned char> file) {
     const auto records = file.subspan(placeableSize);
     const std::uint16_t type = readLe16(records, 0);
     const std::uint16_t headerWords = readLe16(records, 2);
     const std::uint16_t version = readLe16(records, 4);
     if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300)) {
-        return false;
+        return {};
     }
+    std::uint32_t largest = 0;
     std::size_t at = wmfHeaderSize;
     while (records.size() - at >= 6) {
-        const std::uint64_t bytes = std::uint64_t{readLe32(records, at)} * 2;
+        const std::uint32_t words = readLe32(records, at);
+        const std::uint64_t bytes = std::uint64_t{words} * 2;
         const std::uint16_t function = readLe16(records, at + 4);
         if (bytes < 6 || bytes > records.size() - at) {
-            return false;
+            return {};
         }
+        largest = std::max(largest, words);
         if (function == 0) {
-            return true;
+            return largest;
         }
         if (!wellFormedMetafileRecord(records.subspan(at, bytes))) {
-            return false;
+            return {};
         }
         at += bytes;
     }
-    return false;
+    return {};
 }
+
+// Where the metafile header keeps the size of its largest record in words.
+constexpr std::size_t largestRecordField = placeableSize + 12;
 
 } // namespace
 
@@ -240,7 +256,9 @@ QImage renderEnhancedMetafile(std::span<const unsigned char> file) {
 
 QImage renderMetafile(std::span<const unsigned char> file) {
     const std::optional<PlaceableFrame> frame = placeableFrame(file);
-    if (!frame || !wellFormedMetafileRecords(file)) {
+    const std::optional<std::uint32_t> largestRecord =
+        frame ? largestMetafileRecord(file) : std::nullopt;
+    if (!largestRecord) {
         return {};
     }
     const QSize size = frame->pixels;
@@ -258,6 +276,13 @@ QImage renderMetafile(std::span<const unsigned char> file) {
     // libwmf wants a mutable buffer but only reads it.
     QByteArray contents(reinterpret_cast<const char*>(file.data()),
                         static_cast<qsizetype>(file.size()));
+    // libwmf allocates a buffer of the header's largest record size before reading any record:
+    // a damaged header asks for gigabytes, and one too small would be overrun. The walk above
+    // measured the real one.
+    for (std::size_t i = 0; i < 4; ++i) {
+        contents[static_cast<qsizetype>(largestRecordField + i)] =
+            static_cast<char>((*largestRecord >> (8 * i)) & 0xFF);
+    }
     QByteArray document;
     wmfD_Rect bounds{};
     if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(contents.data()),

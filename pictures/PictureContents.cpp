@@ -1,8 +1,8 @@
 #include "pictures/PictureContents.h"
 
-#include "pictures/PictureError.h"
 #include "pictures/BitmapFile.h"
 #include "pictures/BitmapHeader.h"
+#include "pictures/PictureError.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,9 +24,10 @@ bool startsWith(std::span<const unsigned char> bytes, std::initializer_list<unsi
 }
 
 [[noreturn]] void tooLarge(std::int64_t width, std::int64_t height) {
-    throw PictureError("Picture too large (" + std::to_string(width) + " x " + std::to_string(height) +
-                    " pixels; at most " + std::to_string(maxBitmapDimension) + " x " +
-                    std::to_string(maxBitmapDimension) + ")");
+    throw PictureError("Picture too large (" + std::to_string(width) + " x " +
+                       std::to_string(height) + " pixels; at most " +
+                       std::to_string(maxBitmapDimension) + " x " +
+                       std::to_string(maxBitmapDimension) + ")");
 }
 
 // Qt refuses images above 256 MB by default; our cap on width and height, checked before Qt
@@ -85,6 +86,21 @@ bool pngChunksComplete(std::span<const unsigned char> bytes) {
         }
     }
     return false;
+}
+
+// Qt's GIF reader paints every frame onto an image the size of the logical screen (the 16-bit
+// width and height after the signature), while the size it reports beforehand can be a frame's:
+// an 80-byte file could make it allocate gigabytes. The screen is checked against our cap first.
+void refuseLargeGifScreen(std::span<const unsigned char> bytes) {
+    constexpr std::size_t screenFields = 10;
+    if (bytes.size() < screenFields) {
+        return; // Qt reports the file as truncated
+    }
+    const std::int64_t width = littleEndian(bytes, 6, 2);
+    const std::int64_t height = littleEndian(bytes, 8, 2);
+    if (width > maxBitmapDimension || height > maxBitmapDimension) {
+        tooLarge(width, height);
+    }
 }
 
 // The format is forced, so contents recognised as one kind never reach another kind's reader.
@@ -168,6 +184,7 @@ DecodedPicture decodePictureContents(std::span<const unsigned char> bytes) {
         }
         return decodeWithQt(bytes, "png", "PNG");
     case PictureFormat::Gif:
+        refuseLargeGifScreen(bytes);
         return decodeWithQt(bytes, "gif", "GIF");
     case PictureFormat::Jpeg:
         return decodeWithQt(bytes, "jpeg", "JPEG");

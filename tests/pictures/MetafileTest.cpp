@@ -11,6 +11,7 @@
 
 #include <QImage>
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 namespace pictures::testing {
@@ -92,6 +93,54 @@ TEST_P(Metafile, DamagedOnesAreRefused) {
     };
     for (const auto& sample : cases) {
         EXPECT_EQ(messageOfLoading(sample.bytes), "Metafile is not valid") << sample.name;
+    }
+}
+
+// To turn glyph indices back into text, libemf2svg looks the font up in fontconfig and then
+// shuts fontconfig down, which aborts the whole program when something still holds fonts from
+// it, as Qt does (here: the test).
+TEST(EnhancedMetafile, GlyphIndexTextLeavesFontconfigRunningForQt) {
+    FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+    FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+    FcDefaultSubstitute(wanted);
+    FcResult result = FcResultNoMatch;
+    FcPattern* held = FcFontMatch(nullptr, wanted, &result);
+    ASSERT_NE(held, nullptr);
+
+    MetafileShapes shapes;
+    shapes.size = QSize(100, 80);
+    shapes.text = QStringLiteral("Quadrino");
+    shapes.textAt = QPoint(5, 72);
+    shapes.glyphIndices = true;
+    const TemporaryFiles files;
+    const Graphic graphic = loadPictureFile(files.write("text.emf", writeEnhancedMetafile(shapes)));
+    ASSERT_EQ(graphic.image.size(), QSize(100, 80));
+    bool inked = false;
+    for (int y = 55; y < 80; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            inked = inked || qAlpha(graphic.image.pixel(x, y)) > 128;
+        }
+    }
+    EXPECT_TRUE(inked) << "no text below the shapes";
+    FcPatternDestroy(held);
+    FcPatternDestroy(wanted);
+}
+
+// libwmf sizes its record buffer by the header's largest-record field; the real largest record
+// is measured instead, so a wrong field neither costs gigabytes nor loses the picture.
+TEST(PlaceableMetafile, WrongLargestRecordFieldStillDraws) {
+    const MetafileShapes shapes;
+    constexpr int largestRecordField = 22 + 12;
+    const TemporaryFiles files;
+    for (const std::uint32_t words : {0u, 3u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        QByteArray bytes = writePlaceableMetafile(shapes);
+        for (int i = 0; i < 4; ++i) {
+            bytes[largestRecordField + i] = static_cast<char>((words >> (8 * i)) & 0xFF);
+        }
+        const Graphic graphic = loadPictureFile(files.write("picture.wmf", bytes));
+        ASSERT_EQ(graphic.image.size(), shapes.size) << words;
+        EXPECT_EQ(graphic.image.pixel(12, 12), shapes.rectangleColor) << words;
+        EXPECT_EQ(graphic.image.pixel(70, 25), shapes.ellipseColor) << words;
     }
 }
 

@@ -39,6 +39,52 @@ void emfRect(LittleEndian& out, const QRect& r) {
     out.i32(r.top() + r.height());
 }
 
+// A font (handle 3), selected, then EMR_EXTTEXTOUTW with the text in UTF-16.
+void writeEnhancedText(LittleEndian& out, const MetafileShapes& shapes) {
+    constexpr std::uint32_t emrSelectObject = 37, emrSetTextAlign = 22,
+                            emrExtCreateFontIndirectW = 82, emrExtTextOutW = 84;
+    const QString face = QStringLiteral("DejaVu Sans");
+    out.u32(emrExtCreateFontIndirectW);
+    out.u32(8 + 4 + 92);
+    out.u32(3);
+    out.i32(-16); // height in pixels, character height
+    for (const int field : {0, 0, 0, 400}) {
+        out.i32(field); // width, escapement, orientation, weight
+    }
+    out.u32(0); // italic, underline, strike out, charset
+    out.u32(0); // precision, quality, pitch and family
+    for (int i = 0; i < 32; ++i) {
+        out.u16(i < face.size() ? face[i].unicode() : 0);
+    }
+    out.u32(emrSelectObject);
+    out.u32(12);
+    out.u32(3);
+    out.u32(emrSetTextAlign);
+    out.u32(12);
+    out.u32(0x18); // baseline, left
+    const auto characters = static_cast<std::uint32_t>(shapes.text.size());
+    const std::uint32_t textBytes = (2 * characters + 3) / 4 * 4;
+    out.u32(emrExtTextOutW);
+    out.u32(76 + textBytes + 4 * characters);
+    emfRect(out, QRect(QPoint(0, 0), shapes.size));
+    out.u32(1); // graphics mode: compatible
+    out.u32(0); // x and y scale, unused in that mode
+    out.u32(0);
+    out.i32(shapes.textAt.x());
+    out.i32(shapes.textAt.y());
+    out.u32(characters);
+    out.u32(76);                             // string offset from the record's start
+    out.u32(shapes.glyphIndices ? 0x10 : 0); // options
+    emfRect(out, QRect(QPoint(0, 0), shapes.size));
+    out.u32(76 + textBytes); // advances
+    for (std::uint32_t i = 0; i < textBytes / 2; ++i) {
+        out.u16(i < characters ? shapes.text[static_cast<qsizetype>(i)].unicode() : 0);
+    }
+    for (std::uint32_t i = 0; i < characters; ++i) {
+        out.u32(10);
+    }
+}
+
 } // namespace
 
 QByteArray writeEnhancedMetafile(const MetafileShapes& shapes) {
@@ -61,7 +107,8 @@ QByteArray writeEnhancedMetafile(const MetafileShapes& shapes) {
     out.u32(0x10000);
     const qsizetype bytesField = out.bytes().size();
     out.u32(0); // total bytes, filled in below
-    out.u32(9); // records
+    const qsizetype recordsField = out.bytes().size();
+    out.u32(0); // records, filled in below
     out.u16(3); // handles
     out.u16(0);
     out.u32(0); // description
@@ -99,6 +146,11 @@ QByteArray writeEnhancedMetafile(const MetafileShapes& shapes) {
     out.u32(emrEllipse);
     out.u32(24);
     emfRect(out, shapes.ellipse);
+    std::uint32_t records = 9;
+    if (!shapes.text.isEmpty()) {
+        writeEnhancedText(out, shapes);
+        records += 4;
+    }
     out.u32(emrEof);
     out.u32(20);
     out.u32(0);
@@ -109,6 +161,7 @@ QByteArray writeEnhancedMetafile(const MetafileShapes& shapes) {
     const auto total = static_cast<std::uint32_t>(bytes.size());
     for (int i = 0; i < 4; ++i) {
         bytes[bytesField + i] = static_cast<char>((total >> (8 * i)) & 0xFF);
+        bytes[recordsField + i] = static_cast<char>((records >> (8 * i)) & 0xFF);
     }
     return bytes;
 }

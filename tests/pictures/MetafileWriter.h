@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QRect>
 #include <QRgb>
+#include <QString>
 
 namespace pictures::testing {
 
@@ -16,6 +17,13 @@ struct MetafileShapes {
     QRgb rectangleColor = qRgb(255, 0, 0);
     QRect ellipse{50, 5, 40, 40};
     QRgb ellipseColor = qRgb(0, 0, 255);
+    // Text drawn last, its baseline's left end at textAt, in black DejaVu Sans (enhanced
+    // metafiles only); none when empty.
+    QString text;
+    QPoint textAt{5, 45};
+    // Whether the text's UTF-16 units are glyph indices of the font (ETO_GLYPH_INDEX) rather
+    // than characters.
+    bool glyphIndices = false;
 };
 
 // An enhanced metafile whose header bounds are the given size.
