@@ -62,6 +62,28 @@ bool wellFormedEnhancedMetafile(std::span<const unsigned char> file) {
     return false;
 }
 
+// The header may point at a description (UTF-16 text) and a pixel format descriptor elsewhere
+// in the header record. libemf2svg follows both offsets without checking them against the
+// record, reading past the end of the file for a damaged one, and neither changes the picture:
+// the copy it is given says there are none.
+void forgetHeaderExtras(QByteArray& contents) {
+    const auto clear = [&contents](std::size_t at) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            contents[static_cast<qsizetype>(at + i)] = 0;
+        }
+    };
+    constexpr std::size_t descriptionLength = 60, descriptionOffset = 64;
+    constexpr std::size_t pixelFormatSize = 88, pixelFormatOffset = 92;
+    clear(descriptionLength);
+    clear(descriptionOffset);
+    const auto bytes = std::span(reinterpret_cast<const unsigned char*>(contents.constData()),
+                                 static_cast<std::size_t>(contents.size()));
+    if (readLe32(bytes, 4) >= pixelFormatOffset + 4) {
+        clear(pixelFormatSize);
+        clear(pixelFormatOffset);
+    }
+}
+
 // The natural size is the header's bounds in device pixels (inclusive), or, for a metafile that
 // records none, its frame in hundredths of a millimetre at 96 pixels per inch.
 QSize enhancedMetafileSize(std::span<const unsigned char> file) {
@@ -232,6 +254,7 @@ QImage renderEnhancedMetafile(std::span<const unsigned char> file) {
     // The converter takes a mutable buffer; give it a copy rather than the read-only mapping.
     QByteArray contents(reinterpret_cast<const char*>(file.data()),
                         static_cast<qsizetype>(file.size()));
+    forgetHeaderExtras(contents);
     char noNamespace[] = "";
     generatorOptions options{};
     options.nameSpace = noNamespace;

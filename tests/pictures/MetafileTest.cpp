@@ -126,6 +126,37 @@ TEST(EnhancedMetafile, GlyphIndexTextLeavesFontconfigRunningForQt) {
     FcPatternDestroy(wanted);
 }
 
+// libemf2svg follows the header's description and pixel format offsets without checking them
+// against the record; where they point does not change the picture, so a damaged one must not
+// be read (AddressSanitizer sees the overrun) and must not lose the picture either.
+TEST(EnhancedMetafile, HeaderOffsetsPastTheEndAreNotFollowed) {
+    const MetafileShapes shapes;
+    const struct {
+        const char* name;
+        int field;
+        std::uint32_t value;
+    } cases[] = {
+        {"description offset past the end", 64, 0x100000},
+        {"description offset at the end of the header", 64, 108},
+        {"description longer than the file", 60, 0x7FFFFFFF},
+        {"pixel format offset past the end", 92, 0x100000},
+    };
+    const TemporaryFiles files;
+    for (const auto& sample : cases) {
+        QByteArray bytes = writeEnhancedMetafile(shapes);
+        for (int i = 0; i < 4; ++i) {
+            bytes[sample.field + i] = static_cast<char>((sample.value >> (8 * i)) & 0xFF);
+        }
+        if (sample.field == 92) {
+            bytes[88] = 40; // a pixel format descriptor's size
+        }
+        const Graphic graphic = loadPictureFile(files.write("picture.emf", bytes));
+        ASSERT_EQ(graphic.image.size(), shapes.size) << sample.name;
+        EXPECT_EQ(graphic.image.pixel(12, 12), shapes.rectangleColor) << sample.name;
+        EXPECT_EQ(graphic.image.pixel(70, 25), shapes.ellipseColor) << sample.name;
+    }
+}
+
 // libwmf sizes its record buffer by the header's largest-record field; the real largest record
 // is measured instead, so a wrong field neither costs gigabytes nor loses the picture.
 TEST(PlaceableMetafile, WrongLargestRecordFieldStillDraws) {
