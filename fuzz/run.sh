@@ -18,6 +18,11 @@ build=build/fuzz
 bmpsuite=../shared/testdata/bmpsuite
 
 configure_and_build() {
+    scripts/install-deps.sh
+    if ! command -v clang++ >/dev/null; then
+        echo "fuzz/run.sh: needs clang with libFuzzer: apt-get install clang" >&2
+        exit 2
+    fi
     if [[ ! -f "$build/CMakeCache.txt" ]]; then
         local launcher=()
         command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
