@@ -17,6 +17,7 @@
 #include <emf2svg.h>
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
+#include <uemf_safe.h>
 
 // libemf2svg calls fontconfig's FcFini after laying out the text of a metafile, which tears down
 // the library for the whole process: Qt still holds fonts from it, and fontconfig aborts on an
@@ -81,6 +82,25 @@ void forgetHeaderExtras(QByteArray& contents) {
     if (readLe32(bytes, 4) >= pixelFormatOffset + 4) {
         clear(pixelFormatSize);
         clear(pixelFormatOffset);
+    }
+}
+
+// libemf2svg reads the fields inside each record (string and bitmap offsets, point counts) as
+// they stand. libUEMF, the library it is built on, checks every field of a record against the
+// record's size; the converter never calls that check, so it runs here, on the copy the
+// converter gets, once the walk above has found every record inside the file.
+bool everyRecordSafe(const QByteArray& contents) {
+    const auto bytes = std::span(reinterpret_cast<const unsigned char*>(contents.constData()),
+                                 static_cast<std::size_t>(contents.size()));
+    std::size_t at = 0;
+    while (true) {
+        if (U_emf_record_safe(contents.constData() + at) == 0) {
+            return false;
+        }
+        if (readLe32(bytes, at) == emrEof) {
+            return true;
+        }
+        at += readLe32(bytes, at + 4);
     }
 }
 
@@ -255,6 +275,9 @@ QImage renderEnhancedMetafile(std::span<const unsigned char> file) {
     QByteArray contents(reinterpret_cast<const char*>(file.data()),
                         static_cast<qsizetype>(file.size()));
     forgetHeaderExtras(contents);
+    if (!everyRecordSafe(contents)) {
+        return {};
+    }
     char noNamespace[] = "";
     generatorOptions options{};
     options.nameSpace = noNamespace;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
-    libemf2svg-dev libwmf-dev libfontconfig-dev
+    libemf2svg-dev libuemf-dev libwmf-dev libfontconfig-dev
     fonts-liberation fonts-dejavu-core fonts-urw-base35
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth desktop-file-utils

@@ -157,6 +157,60 @@ TEST(EnhancedMetafile, HeaderOffsetsPastTheEndAreNotFollowed) {
     }
 }
 
+std::uint32_t le32(const QByteArray& bytes, qsizetype at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return value;
+}
+
+void putLe32(QByteArray& bytes, qsizetype at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// Where the first enhanced metafile record of the given type starts.
+qsizetype recordOfType(const QByteArray& emf, std::uint32_t type) {
+    qsizetype at = 0;
+    while (le32(emf, at) != type) {
+        at += le32(emf, at + 4);
+    }
+    return at;
+}
+
+// Fields inside a record that point outside it: libemf2svg would read past the record (and past
+// the file), so the file is refused before it gets there.
+TEST(EnhancedMetafile, RecordFieldsOutsideTheirRecordAreRefused) {
+    MetafileShapes shapes;
+    shapes.text = QStringLiteral("Quadrino");
+    const QByteArray good = writeEnhancedMetafile(shapes);
+    constexpr std::uint32_t extTextOutW = 84, rectangle = 43;
+    const qsizetype text = recordOfType(good, extTextOutW);
+    const struct {
+        const char* name;
+        qsizetype at;
+        std::uint32_t value;
+    } cases[] = {
+        {"text string offset past its record", text + 48, 0x10000},
+        {"more characters than the record holds", text + 44, 5000},
+        {"advances offset past its record", text + 72, 0x10000},
+        {"text record of a rectangle's 24 bytes", recordOfType(good, rectangle), extTextOutW},
+    };
+    const TemporaryFiles files;
+    for (const auto& sample : cases) {
+        QByteArray bytes = good;
+        putLe32(bytes, sample.at, sample.value);
+        try {
+            loadPictureFile(files.write("picture.emf", bytes));
+            ADD_FAILURE() << sample.name << " loaded";
+        } catch (const PictureError& error) {
+            EXPECT_STREQ(error.what(), "Metafile is not valid") << sample.name;
+        }
+    }
+}
+
 // libwmf sizes its record buffer by the header's largest-record field; the real largest record
 // is measured instead, so a wrong field neither costs gigabytes nor loses the picture.
 TEST(PlaceableMetafile, WrongLargestRecordFieldStillDraws) {
