@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ struct FileTarget {
     const char* extension;
     const char* refusal;
 };
+
+void PrintTo(const FileTarget& kind, std::ostream* out) {
+    *out << kind.target;
+}
 
 class FileRegression : public ::testing::TestWithParam<FileTarget> {};
 
