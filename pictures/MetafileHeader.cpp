@@ -2,7 +2,9 @@
 
 #include "pictures/BitmapHeader.h"
 #include "pictures/ByteReading.h"
+#include "pictures/PackedBitmap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -78,29 +80,87 @@ constexpr std::uint32_t placeableKey = 0x9AC6CDD7;
 constexpr std::size_t placeableSize = 22;
 constexpr std::size_t wmfHeaderSize = 18;
 
+// Records that carry a packed bitmap, and where it starts among their parameters (after the
+// 6 bytes of size and function). libwmf's bitmap reader believes the bitmap's header: one that
+// claims a size its bytes do not have sends it into an endless loop, so every such bitmap must
+// pass our own decoder first.
+struct BitmapRecord {
+    std::uint16_t function;
+    std::size_t bitmapAt;
+    // Where the colour usage word is, if the record has one: only RGB colour tables (usage 0)
+    // are taken, the kind our decoder reads.
+    std::optional<std::size_t> colorUsageAt;
+};
+constexpr std::uint16_t dibBitBlt = 0x0940;
+constexpr std::uint16_t dibStretchBlt = 0x0B41;
+constexpr std::uint16_t dibCreatePatternBrush = 0x0142;
+constexpr BitmapRecord bitmapRecords[] = {
+    {dibBitBlt, 16, std::nullopt},
+    {dibStretchBlt, 20, std::nullopt},
+    {0x0F43, 22, 4}, // STRETCHDIB
+    {0x0D33, 18, 0}, // SETDIBTODEV
+    {dibCreatePatternBrush, 4, 2},
+};
+
+bool wellFormedMetafileRecord(std::span<const unsigned char> record) {
+    const std::uint16_t function = readLe16(record, 4);
+    const auto parameters = record.subspan(6);
+    for (const BitmapRecord& kind : bitmapRecords) {
+        if (kind.function != function) {
+            continue;
+        }
+        // The two blits also come without a bitmap, as a record of exactly their fixed words
+        // plus one reserved word (the high byte of a function is its count of fixed words).
+        const bool blit = function == dibBitBlt || function == dibStretchBlt;
+        if (blit && record.size() == 2 * ((function >> 8) + 3u)) {
+            return true;
+        }
+        if (parameters.size() < kind.bitmapAt) {
+            return false;
+        }
+        // A pattern brush of style BS_PATTERN (3) holds a device-dependent bitmap instead.
+        constexpr std::uint16_t devicePattern = 3;
+        if (function == dibCreatePatternBrush && readLe16(parameters, 0) == devicePattern) {
+            return false;
+        }
+        if (kind.colorUsageAt && readLe16(parameters, *kind.colorUsageAt) != 0) {
+            return false;
+        }
+        return wellFormedPackedBitmap(parameters.subspan(kind.bitmapAt));
+    }
+    return true;
+}
+
 // The records after the placeable header: a 9-word header, then records of a 32-bit size in
-// words and a 16-bit function, ending with function 0.
-bool wellFormedMetafileRecords(std::span<const unsigned char> file) {
+// words and a 16-bit function, ending with function 0. Returns the size of the largest record in
+// words, or nothing for a damaged file.
+std::optional<std::uint32_t> largestMetafileRecord(std::span<const unsigned char> file) {
     const auto records = file.subspan(placeableSize);
     const std::uint16_t type = readLe16(records, 0);
     const std::uint16_t headerWords = readLe16(records, 2);
     const std::uint16_t version = readLe16(records, 4);
     if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300)) {
-        return false;
+        return {};
     }
+    std::uint32_t largest = 0;
     std::size_t at = wmfHeaderSize;
     while (records.size() - at >= 6) {
-        const std::uint64_t bytes = std::uint64_t{readLe32(records, at)} * 2;
+        const std::uint32_t words = readLe32(records, at);
+        const std::uint64_t bytes = std::uint64_t{words} * 2;
         const std::uint16_t function = readLe16(records, at + 4);
         if (bytes < 6 || bytes > records.size() - at) {
-            return false;
+            return {};
         }
+        largest = std::max(largest, words);
         if (function == 0) {
-            return true;
+            return largest;
+        }
+        if (!wellFormedMetafileRecord(records.subspan(at, bytes))) {
+            return {};
         }
         at += bytes;
     }
-    return false;
+    return {};
 }
 
 std::optional<MetafileFrame> placeableFrame(std::span<const unsigned char> file) {
@@ -111,7 +171,11 @@ std::optional<MetafileFrame> placeableFrame(std::span<const unsigned char> file)
     for (std::size_t word = 0; word < 10; ++word) {
         checksum ^= readLe16(file, 2 * word);
     }
-    if (checksum != readLe16(file, 20) || !wellFormedMetafileRecords(file)) {
+    if (checksum != readLe16(file, 20)) {
+        return {};
+    }
+    const std::optional<std::uint32_t> largestRecord = largestMetafileRecord(file);
+    if (!largestRecord) {
         return {};
     }
     const auto coordinate = [&](std::size_t at) {
@@ -137,6 +201,7 @@ std::optional<MetafileFrame> placeableFrame(std::span<const unsigned char> file)
     frame.topPoints = static_cast<float>(top * toPoints);
     frame.rightPoints = static_cast<float>(right * toPoints);
     frame.bottomPoints = static_cast<float>(bottom * toPoints);
+    frame.largestRecordWords = *largestRecord;
     return frame;
 }
 

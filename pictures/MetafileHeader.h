@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -20,7 +22,13 @@ struct MetafileFrame {
     float topPoints = 0;
     float rightPoints = 0;
     float bottomPoints = 0;
+    // A placeable metafile's largest record in 16-bit words, as measured rather than as its header
+    // says; zero for an enhanced metafile.
+    std::uint32_t largestRecordWords = 0;
 };
+
+// Where a placeable metafile's header keeps the size of its largest record in words.
+inline constexpr std::size_t largestRecordField = 22 + 12;
 
 // The frame of a well-formed metafile: its header checks out and every record lies inside the
 // file up to the end record, since the converters trust record sizes. Nothing for any other file.

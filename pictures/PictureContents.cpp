@@ -109,6 +109,21 @@ bool pngChunksComplete(std::span<const unsigned char> bytes) {
     return false;
 }
 
+// Qt's GIF reader paints every frame onto an image the size of the logical screen (the 16-bit
+// width and height after the signature), while the size it reports beforehand can be a frame's:
+// an 80-byte file could make it allocate gigabytes. The screen is checked against our cap first.
+void refuseLargeGifScreen(std::span<const unsigned char> bytes) {
+    constexpr std::size_t screenFields = 10;
+    if (bytes.size() < screenFields) {
+        return; // Qt reports the file as truncated
+    }
+    const std::int64_t width = littleEndian(bytes, 6, 2);
+    const std::int64_t height = littleEndian(bytes, 8, 2);
+    if (width > maxBitmapDimension || height > maxBitmapDimension) {
+        tooLarge(width, height);
+    }
+}
+
 // The format is forced, so contents recognised as one kind never reach another kind's reader.
 DecodedPicture decodeWithQt(std::span<const unsigned char> bytes, const char* format,
                             const char* name) {
@@ -190,6 +205,7 @@ DecodedPicture decodePictureContents(std::span<const unsigned char> bytes) {
         }
         return decodeWithQt(bytes, "png", "PNG");
     case PictureFormat::Gif:
+        refuseLargeGifScreen(bytes);
         return decodeWithQt(bytes, "gif", "GIF");
     case PictureFormat::Jpeg:
         return decodeWithQt(bytes, "jpeg", "JPEG");

@@ -9,7 +9,8 @@ packages=(
     # Build
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
-    libemf2svg-dev libwmf-dev libseccomp-dev
+    libemf2svg-dev libuemf-dev libwmf-dev libseccomp-dev
+    libfontconfig-dev      # the metafile tests watch fontconfig stay up under Qt
     libpng-dev             # the command line's row-by-row PNG reader
     # Run time
     qt6-qpa-plugins        # xcb for the desktop, offscreen for the tests; libqt6gui6 only recommends it

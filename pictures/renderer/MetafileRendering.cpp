@@ -1,7 +1,9 @@
 #include "pictures/renderer/MetafileRendering.h"
 
+#include "pictures/ByteReading.h"
 #include "pictures/renderer/SvgDrawing.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include <QByteArray>
@@ -9,15 +11,72 @@
 #include <emf2svg.h>
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
+#include <uemf_safe.h>
+
+// libemf2svg calls fontconfig's FcFini after laying out the text of a metafile, which tears down
+// the library for the whole process: Qt still holds fonts from it, and fontconfig aborts on an
+// assertion when it finds them ("FcCacheFini: Assertion `fcCacheChains[i] == NULL' failed"),
+// killing the renderer. This definition takes the place of fontconfig's own for the converter:
+// fontconfig stays up until the process ends, as Qt expects. Nothing else here calls it.
+extern "C" void FcFini(void) {}
 
 namespace pictures {
 
 namespace {
 
+constexpr std::uint32_t emrEof = 14;
+
+std::span<const unsigned char> bytesOf(const QByteArray& contents) {
+    return {reinterpret_cast<const unsigned char*>(contents.constData()),
+            static_cast<std::size_t>(contents.size())};
+}
+
+// The header may point at a description (UTF-16 text) and a pixel format descriptor elsewhere
+// in the header record. libemf2svg follows both offsets without checking them against the
+// record, reading past the end of the file for a damaged one, and neither changes the picture:
+// the copy it is given says there are none.
+void forgetHeaderExtras(QByteArray& contents) {
+    const auto clear = [&contents](std::size_t at) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            contents[static_cast<qsizetype>(at + i)] = 0;
+        }
+    };
+    constexpr std::size_t descriptionLength = 60, descriptionOffset = 64;
+    constexpr std::size_t pixelFormatSize = 88, pixelFormatOffset = 92;
+    clear(descriptionLength);
+    clear(descriptionOffset);
+    if (readLe32(bytesOf(contents), 4) >= pixelFormatOffset + 4) {
+        clear(pixelFormatSize);
+        clear(pixelFormatOffset);
+    }
+}
+
+// libemf2svg reads the fields inside each record (string and bitmap offsets, point counts) as
+// they stand. libUEMF, the library it is built on, checks every field of a record against the
+// record's size; the converter never calls that check, so it runs here, on the copy the
+// converter gets. readMetafileFrame has already found every record inside the file.
+bool everyRecordSafe(const QByteArray& contents) {
+    const auto bytes = bytesOf(contents);
+    std::size_t at = 0;
+    while (true) {
+        if (U_emf_record_safe(contents.constData() + at) == 0) {
+            return false;
+        }
+        if (readLe32(bytes, at) == emrEof) {
+            return true;
+        }
+        at += readLe32(bytes, at + 4);
+    }
+}
+
 QByteArray enhancedMetafileSvg(std::span<const unsigned char> file, QSize size) {
     // The converter takes a mutable buffer; give it a copy rather than the read-only mapping.
     QByteArray contents(reinterpret_cast<const char*>(file.data()),
                         static_cast<qsizetype>(file.size()));
+    forgetHeaderExtras(contents);
+    if (!everyRecordSafe(contents)) {
+        return {};
+    }
     char noNamespace[] = "";
     generatorOptions options{};
     options.nameSpace = noNamespace;
@@ -62,13 +121,22 @@ public:
     WmfPlayer(const WmfPlayer&) = delete;
     WmfPlayer& operator=(const WmfPlayer&) = delete;
 
-    bool open(std::span<const unsigned char> file) {
+    // largestRecordWords, when given, replaces the header's own figure in libwmf's copy: libwmf
+    // allocates a buffer of that size before reading any record, so a damaged header asks for
+    // gigabytes, and one too small would be overrun.
+    bool open(std::span<const unsigned char> file, std::uint32_t largestRecordWords = 0) {
         if (m_api == nullptr) {
             return false;
         }
         // libwmf wants a mutable buffer but only reads it.
         m_contents = QByteArray(reinterpret_cast<const char*>(file.data()),
                                 static_cast<qsizetype>(file.size()));
+        if (largestRecordWords != 0) {
+            for (std::size_t i = 0; i < 4; ++i) {
+                m_contents[static_cast<qsizetype>(largestRecordField + i)] =
+                    static_cast<char>((largestRecordWords >> (8 * i)) & 0xFF);
+            }
+        }
         m_open = wmf_mem_open(m_api, reinterpret_cast<unsigned char*>(m_contents.data()),
                               static_cast<long>(m_contents.size())) == wmf_E_None;
         return m_open;
@@ -113,7 +181,7 @@ private:
 
 QByteArray placeableMetafileSvg(std::span<const unsigned char> file, const MetafileFrame& frame) {
     WmfPlayer player;
-    if (!player.open(file) || !player.scan()) {
+    if (!player.open(file, frame.largestRecordWords) || !player.scan()) {
         return {};
     }
     return player.playToSvg(frame);

@@ -621,6 +621,11 @@ protected:
         file.close();
         ASSERT_TRUE(QImage(16385, 1, QImage::Format_RGB32).save(path("wide.png"), "PNG"));
         ASSERT_TRUE(QImage(16, 16, QImage::Format_ARGB32).save(path("logo.ico"), "ICO"));
+        // A 2 x 2 frame on a logical screen of 20000 x 10, which Qt's reader allocates whole.
+        QByteArray wideScreen =
+            gifOf(2, 2, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, {0, 1, 1, 0}, std::nullopt);
+        wideScreen.replace(6, 4, QByteArray("\x20\x4E\x0A\0", 4));
+        write("wide-screen.gif", wideScreen);
         write("drawing.wmf", QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(40, '\0'));
         QByteArray emf(88, '\0');
         emf[0] = 1;
@@ -671,6 +676,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"wide.png"},
                   "quadrino-convert: wide.png: Picture too large (16385 x 1 pixels; at most "
                   "16384 x 16384)\n"},
+        ErrorCase{"GifScreenTooLarge",
+                  {"wide-screen.gif"},
+                  "quadrino-convert: wide-screen.gif: Picture too large (20000 x 10 pixels; at "
+                  "most 16384 x 16384)\n"},
         ErrorCase{"Icon",
                   {"logo.ico"},
                   "quadrino-convert: logo.ico: Can only modify an image if it contains a "

@@ -1,0 +1,25 @@
+// quadrino-convert's way in: the kind of picture is told from its bytes, then decoded.
+#include "fuzz/FuzzApplication.h"
+#include "pictures/PictureContents.h"
+#include "pictures/PictureError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        const pictures::DecodedPicture picture = pictures::decodePictureContents({data, size});
+        const QImage::Format format = picture.image.format();
+        if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32) {
+            std::abort();
+        }
+    } catch (const pictures::PictureError& error) {
+        // The user sees this message; an empty one would explain nothing. Any other exception
+        // escapes and libFuzzer reports it as a crash.
+        if (error.what()[0] == '\0') {
+            std::abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,430 @@
+// Writes the seed corpora of the harnesses into a folder, one subfolder per harness:
+//   fuzz_seed_writer OUTPUT_DIR
+// Each seed is a small valid file that exercises one feature of its format (text, paths, embedded
+// bitmaps, transparency, several images), so that mutations start from inside the decoders rather
+// than at their first check. The BMP seeds come from bmpsuite and are copied by fuzz/run.sh.
+#include "tests/cli/GifWriter.h"
+#include "tests/pictures/MetafileWriter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+
+class LittleEndian {
+public:
+    LittleEndian& u8(std::uint32_t value) {
+        m_bytes.append(static_cast<char>(value & 0xFF));
+        return *this;
+    }
+    LittleEndian& u16(std::uint32_t value) { return u8(value).u8(value >> 8); }
+    LittleEndian& u32(std::uint32_t value) { return u16(value & 0xFFFF).u16(value >> 16); }
+    LittleEndian& i16(int value) { return u16(static_cast<std::uint32_t>(value)); }
+    LittleEndian& i32(std::int32_t value) { return u32(static_cast<std::uint32_t>(value)); }
+    LittleEndian& f32(float value) {
+        std::uint32_t bits = 0;
+        static_assert(sizeof bits == sizeof value);
+        __builtin_memcpy(&bits, &value, sizeof bits);
+        return u32(bits);
+    }
+    LittleEndian& bytes(const QByteArray& more) {
+        m_bytes.append(more);
+        return *this;
+    }
+    LittleEndian& padTo(qsizetype multiple) {
+        while (m_bytes.size() % multiple != 0) {
+            u8(0);
+        }
+        return *this;
+    }
+    qsizetype size() const { return m_bytes.size(); }
+    const QByteArray& data() const { return m_bytes; }
+    void patch32(qsizetype at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            m_bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    }
+
+private:
+    QByteArray m_bytes;
+};
+
+QByteArray utf16(const QString& text) {
+    LittleEndian out;
+    for (const QChar c : text) {
+        out.u16(c.unicode());
+    }
+    return out.data();
+}
+
+// A 4 x 2 bottom-up 24-bit DIB: BITMAPINFOHEADER and pixels, for the metafiles' bitmap records.
+QByteArray smallDib() {
+    LittleEndian out;
+    out.u32(40).i32(4).i32(2).u16(1).u16(24).u32(0).u32(0).i32(2835).i32(2835).u32(0).u32(0);
+    for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < 4; ++x) {
+            out.u8(x * 60).u8(row * 200).u8(255 - x * 60);
+        }
+    }
+    return out.data();
+}
+
+// Enhanced metafile records written one at a time, with the header's totals filled in last.
+class EnhancedMetafile {
+public:
+    explicit EnhancedMetafile(const QString& description) {
+        const QByteArray text = utf16(description);
+        m_out.u32(1).u32(0);                                         // EMR_HEADER, size below
+        m_out.i32(0).i32(0).i32(63).i32(47);                         // bounds, pixels
+        m_out.i32(0).i32(0).i32(64 * 2540 / 96).i32(48 * 2540 / 96); // frame, 0.01 mm
+        m_out.u32(0x464D4520).u32(0x10000).u32(0).u32(0);            // bytes, records below
+        m_out.u16(8).u16(0);                                         // handles
+        m_out.u32(static_cast<std::uint32_t>(description.size()));
+        m_out.u32(text.isEmpty() ? 0 : 108);
+        m_out.u32(0).i32(1024).i32(768).i32(271).i32(203); // palette, device
+        m_out.u32(0).u32(0).u32(0).i32(271000).i32(203000);
+        m_out.bytes(text).padTo(4);
+        m_out.patch32(4, static_cast<std::uint32_t>(m_out.size()));
+        m_records = 1;
+    }
+
+    // One record: its type and its parameters, the size prefixed and padded to four bytes.
+    void record(std::uint32_t type, const QByteArray& parameters) {
+        LittleEndian body;
+        body.bytes(parameters).padTo(4);
+        m_out.u32(type).u32(static_cast<std::uint32_t>(8 + body.size())).bytes(body.data());
+        ++m_records;
+    }
+
+    QByteArray finish() {
+        m_out.u32(14).u32(20).u32(0).u32(16).u32(20); // EMR_EOF
+        ++m_records;
+        m_out.patch32(48, static_cast<std::uint32_t>(m_out.size()));
+        m_out.patch32(52, m_records);
+        return m_out.data();
+    }
+
+private:
+    LittleEndian m_out;
+    std::uint32_t m_records = 0;
+};
+
+LittleEndian rectangle(int left, int top, int right, int bottom) {
+    LittleEndian out;
+    out.i32(left).i32(top).i32(right).i32(bottom);
+    return out;
+}
+
+QByteArray enhancedMetafileWithText() {
+    EnhancedMetafile emf("Quadrino\u0000seed\u0000\u0000");
+    LittleEndian font; // EMR_EXTCREATEFONTINDIRECTW: handle, LOGFONTW
+    font.u32(1).i32(-16).i32(0).i32(0).i32(0).i32(700).u8(1).u8(0).u8(0).u8(0);
+    font.u8(0).u8(0).u8(0).u8(0).bytes(utf16("DejaVu Sans")).padTo(4);
+    while (font.size() < 4 + 92) {
+        font.u8(0);
+    }
+    emf.record(82, font.data());
+    emf.record(37, LittleEndian().u32(1).data());        // EMR_SELECTOBJECT
+    emf.record(24, LittleEndian().u32(0x0000FF).data()); // EMR_SETTEXTCOLOR
+    emf.record(18, LittleEndian().u32(1).data());        // EMR_SETBKMODE transparent
+    emf.record(22, LittleEndian().u32(0x18).data());     // EMR_SETTEXTALIGN baseline
+    const QByteArray text = utf16("Hi!");
+    LittleEndian out; // EMR_EXTTEXTOUTW
+    out.bytes(rectangle(0, 0, 63, 47).data()).u32(1).f32(1).f32(1);
+    out.i32(4).i32(30).u32(3).u32(76).u32(0).bytes(rectangle(0, 0, 63, 47).data()).u32(84);
+    out.bytes(text).padTo(4).u32(9).u32(9).u32(9);
+    emf.record(84, out.data());
+    return emf.finish();
+}
+
+QByteArray enhancedMetafileWithPaths() {
+    EnhancedMetafile emf("");
+    emf.record(38, LittleEndian().u32(1).u32(0).i32(2).i32(0).u32(0x00AA00).data()); // pen
+    emf.record(37, LittleEndian().u32(1).data());
+    emf.record(39, LittleEndian().u32(2).u32(0).u32(0x3366CC).u32(0).data()); // brush
+    emf.record(37, LittleEndian().u32(2).data());
+    emf.record(33, {}); // EMR_SAVEDC
+    emf.record(35, LittleEndian().f32(1).f32(0.2F).f32(0).f32(1).f32(2).f32(3).data()); // xform
+    LittleEndian polygon; // EMR_POLYGON16
+    polygon.bytes(rectangle(2, 2, 40, 30).data()).u32(4);
+    polygon.i16(2).i16(2).i16(40).i16(5).i16(30).i16(30).i16(5).i16(20);
+    emf.record(86, polygon.data());
+    emf.record(34, LittleEndian().i32(-1).data());         // EMR_RESTOREDC
+    emf.record(59, {});                                    // EMR_BEGINPATH
+    emf.record(27, LittleEndian().i32(10).i32(40).data()); // EMR_MOVETOEX
+    emf.record(54, LittleEndian().i32(60).i32(44).data()); // EMR_LINETO
+    emf.record(54, LittleEndian().i32(50).i32(10).data());
+    emf.record(61, {});                               // EMR_CLOSEFIGURE
+    emf.record(60, {});                               // EMR_ENDPATH
+    emf.record(63, rectangle(10, 10, 60, 44).data()); // EMR_STROKEANDFILLPATH
+    LittleEndian polyline;                            // EMR_POLYLINE16
+    polyline.bytes(rectangle(0, 0, 63, 47).data()).u32(3).i16(0).i16(47).i16(32).i16(0).i16(63);
+    polyline.i16(47);
+    emf.record(87, polyline.data());
+    return emf.finish();
+}
+
+QByteArray enhancedMetafileWithBitmap() {
+    EnhancedMetafile emf("");
+    const QByteArray dib = smallDib();
+    LittleEndian out; // EMR_STRETCHDIBITS: the header and the pixels follow the fixed part
+    out.bytes(rectangle(0, 0, 63, 47).data());
+    out.i32(4).i32(4).i32(0).i32(0).i32(4).i32(2);
+    out.u32(80).u32(40).u32(120).u32(static_cast<std::uint32_t>(dib.size() - 40));
+    out.u32(0).u32(0x00CC0020).i32(56).i32(40);
+    out.bytes(dib);
+    emf.record(81, out.data());
+    return emf.finish();
+}
+
+// Windows metafile records after a placeable header and a metafile header.
+class WindowsMetafile {
+public:
+    void record(std::uint16_t function, const QByteArray& parameters) {
+        LittleEndian body;
+        body.bytes(parameters).padTo(2);
+        const auto words = static_cast<std::uint32_t>(3 + body.size() / 2);
+        m_records.u32(words).u16(function).bytes(body.data());
+        m_largest = std::max(m_largest, words);
+    }
+
+    QByteArray finish() {
+        record(0x0000, {});
+        LittleEndian placeable;
+        placeable.u32(0x9AC6CDD7).u16(0).i16(0).i16(0).i16(64).i16(48).u16(96).u32(0);
+        std::uint16_t checksum = 0;
+        for (int word = 0; word < 10; ++word) {
+            const auto low = static_cast<unsigned char>(placeable.data()[2 * word]);
+            const auto high = static_cast<unsigned char>(placeable.data()[2 * word + 1]);
+            checksum ^= static_cast<std::uint16_t>(low | high << 8);
+        }
+        placeable.u16(checksum);
+        LittleEndian header;
+        header.u16(1).u16(9).u16(0x0300);
+        header.u32(static_cast<std::uint32_t>(9 + m_records.size() / 2));
+        header.u16(8).u32(m_largest).u16(0);
+        return placeable.data() + header.data() + m_records.data();
+    }
+
+private:
+    LittleEndian m_records;
+    std::uint32_t m_largest = 0;
+};
+
+void windowOf64By48(WindowsMetafile& wmf) {
+    wmf.record(0x020B, LittleEndian().i16(0).i16(0).data());   // SetWindowOrg
+    wmf.record(0x020C, LittleEndian().i16(48).i16(64).data()); // SetWindowExt
+}
+
+QByteArray metafileWithText() {
+    WindowsMetafile wmf;
+    windowOf64By48(wmf);
+    LittleEndian font; // CreateFontIndirect
+    font.i16(-14).i16(0).i16(0).i16(0).i16(400).u8(0).u8(1).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0);
+    font.bytes("Nimbus Sans").u8(0);
+    wmf.record(0x02FB, font.data());
+    wmf.record(0x012D, LittleEndian().u16(0).data());                              // SelectObject
+    wmf.record(0x0209, LittleEndian().u16(0x00FF).u16(0x0000).data());             // SetTextColor
+    wmf.record(0x0102, LittleEndian().u16(1).data());                              // SetBkMode
+    wmf.record(0x012E, LittleEndian().u16(0x18).data());                           // SetTextAlign
+    wmf.record(0x0521, LittleEndian().i16(4).bytes("Text").i16(30).i16(4).data()); // TextOut
+    LittleEndian extText; // ExtTextOut with a clipping rectangle and spacing
+    extText.i16(40).i16(4).i16(3).u16(0x0004).i16(0).i16(0).i16(64).i16(48).bytes("abc").u8(0);
+    extText.i16(8).i16(8).i16(8);
+    wmf.record(0x0A32, extText.data());
+    wmf.record(0x01F0, LittleEndian().u16(0).data()); // DeleteObject
+    return wmf.finish();
+}
+
+QByteArray metafileWithShapes() {
+    WindowsMetafile wmf;
+    windowOf64By48(wmf);
+    wmf.record(0x02FA, LittleEndian().u16(0).i16(3).i16(0).u16(0x8800).u16(0x0000).data()); // pen
+    wmf.record(0x012D, LittleEndian().u16(0).data());
+    wmf.record(0x02FC, LittleEndian().u16(2).u16(0x00CC).u16(0x0066).u16(3).data()); // hatch
+    wmf.record(0x012D, LittleEndian().u16(1).data());
+    wmf.record(0x0324, LittleEndian()
+                           .i16(4)
+                           .i16(2)
+                           .i16(2)
+                           .i16(60)
+                           .i16(4)
+                           .i16(50)
+                           .i16(44)
+                           .i16(4)
+                           .i16(40)
+                           .data()); // Polygon
+    wmf.record(0x0325, LittleEndian().i16(3).i16(0).i16(0).i16(32).i16(47).i16(63).i16(0).data());
+    LittleEndian polyPolygon; // two triangles
+    polyPolygon.i16(2).i16(3).i16(3).i16(5).i16(5).i16(15).i16(5).i16(10).i16(15);
+    polyPolygon.i16(30).i16(30).i16(40).i16(30).i16(35).i16(40);
+    wmf.record(0x0538, polyPolygon.data());
+    wmf.record(0x0817, LittleEndian()
+                           .i16(40)
+                           .i16(60)
+                           .i16(10)
+                           .i16(30)
+                           .i16(20)
+                           .i16(30)
+                           .i16(20)
+                           .i16(60)
+                           .data()); // Arc
+    wmf.record(0x061C, LittleEndian().i16(6).i16(6).i16(46).i16(62).i16(30).i16(34).data());
+    wmf.record(0x0214, LittleEndian().i16(10).i16(10).data()); // MoveTo
+    wmf.record(0x0213, LittleEndian().i16(40).i16(60).data()); // LineTo
+    return wmf.finish();
+}
+
+QByteArray metafileWithBitmap() {
+    WindowsMetafile wmf;
+    windowOf64By48(wmf);
+    LittleEndian out; // StretchDIB
+    out.u32(0x00CC0020).u16(0).i16(2).i16(4).i16(0).i16(0).i16(40).i16(56).i16(4).i16(4);
+    out.bytes(smallDib());
+    wmf.record(0x0F43, out.data());
+    return wmf.finish();
+}
+
+QByteArray encoded(const QImage& image, const char* format, int quality = -1,
+                   bool progressive = false) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// A picture with edges, a gradient and a half-transparent corner, in the requested format.
+QImage testImage(int width, int height, QImage::Format format) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, QColor(200, 30, 30));
+    gradient.setColorAt(1, QColor(30, 30, 200, 120));
+    painter.fillRect(0, 0, width, height * 3 / 4, gradient);
+    painter.setBrush(Qt::green);
+    painter.drawEllipse(width / 4, height / 4, width / 2, height / 2);
+    painter.end();
+    return image.convertToFormat(format);
+}
+
+// An icon file holding the given single-image icons' images, each with its own directory entry.
+QByteArray iconOfSeveral(std::initializer_list<QByteArray> icons) {
+    LittleEndian out;
+    out.u16(0).u16(1).u16(static_cast<std::uint32_t>(icons.size()));
+    QByteArray images;
+    auto offset = static_cast<std::uint32_t>(6 + 16 * icons.size());
+    for (const QByteArray& icon : icons) {
+        const auto at = [&](int i) { return static_cast<unsigned char>(icon[i]); };
+        const std::uint32_t imageOffset = at(18) | at(19) << 8 | at(20) << 16 | at(21) << 24;
+        const QByteArray image = icon.mid(imageOffset);
+        out.bytes(icon.mid(6, 12)).u32(offset);
+        images.append(image);
+        offset += static_cast<std::uint32_t>(image.size());
+    }
+    return out.data() + images;
+}
+
+// An icon whose one image is a PNG stream, as Windows Vista's large icons are stored.
+QByteArray iconHoldingPng() {
+    const QByteArray png = encoded(testImage(32, 32, QImage::Format_ARGB32), "png");
+    LittleEndian out;
+    out.u16(0).u16(1).u16(1).u8(32).u8(32).u8(0).u8(0).u16(1).u16(32);
+    out.u32(static_cast<std::uint32_t>(png.size())).u32(22).bytes(png);
+    return out.data();
+}
+
+bool writeSeed(const QString& folder, const QString& name, const QByteArray& bytes) {
+    QDir().mkpath(folder);
+    QFile file(folder + u'/' + name);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "fuzz_seed_writer: cannot write %s\n", qPrintable(file.fileName()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seed_writer OUTPUT_DIR\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    bool ok = true;
+    const auto seed = [&](const char* target, const QString& name, const QByteArray& bytes) {
+        ok = writeSeed(root + u'/' + QString::fromLatin1(target), name, bytes) && ok;
+    };
+
+    pictures::testing::MetafileShapes shapes;
+    const QByteArray emfShapes = pictures::testing::writeEnhancedMetafile(shapes);
+    const QByteArray wmfShapes = pictures::testing::writePlaceableMetafile(shapes);
+    for (const char* target : {"emf", "contents"}) {
+        seed(target, "shapes.emf", emfShapes);
+    }
+    seed("emf", "text.emf", enhancedMetafileWithText());
+    pictures::testing::MetafileShapes lettered;
+    lettered.text = QStringLiteral("Fuzz");
+    seed("emf", "characters.emf", pictures::testing::writeEnhancedMetafile(lettered));
+    lettered.glyphIndices = true;
+    seed("emf", "glyphs.emf", pictures::testing::writeEnhancedMetafile(lettered));
+    seed("emf", "paths.emf", enhancedMetafileWithPaths());
+    seed("emf", "bitmap.emf", enhancedMetafileWithBitmap());
+    for (const char* target : {"wmf", "contents"}) {
+        seed(target, "shapes.wmf", wmfShapes);
+    }
+    seed("wmf", "text.wmf", metafileWithText());
+    seed("wmf", "paths.wmf", metafileWithShapes());
+    seed("wmf", "bitmap.wmf", metafileWithBitmap());
+
+    const QByteArray icon16 = encoded(testImage(16, 16, QImage::Format_ARGB32), "ico");
+    const QByteArray icon32 = encoded(testImage(32, 32, QImage::Format_ARGB32), "ico");
+    const QByteArray icon48 = encoded(testImage(48, 48, QImage::Format_RGB32), "ico");
+    seed("icon", "16.ico", icon16);
+    seed("icon", "48-opaque.ico", icon48);
+    seed("icon", "sizes.ico", iconOfSeveral({icon16, icon48, icon32}));
+    seed("icon", "png.ico", iconHoldingPng());
+    seed("contents", "32.ico", icon32);
+
+    seed("contents", "rgb.png", encoded(testImage(24, 16, QImage::Format_RGB32), "png"));
+    seed("contents", "alpha.png", encoded(testImage(24, 16, QImage::Format_ARGB32), "png"));
+    seed("contents", "indexed.png", encoded(testImage(24, 16, QImage::Format_Indexed8), "png"));
+    seed("contents", "gray.png", encoded(testImage(24, 16, QImage::Format_Grayscale8), "png"));
+    seed("contents", "deep.png", encoded(testImage(12, 8, QImage::Format_RGBA64), "png"));
+    seed("contents", "mono.png", encoded(testImage(24, 16, QImage::Format_Mono), "png"));
+    seed("contents", "baseline.jpg", encoded(testImage(24, 16, QImage::Format_RGB32), "jpeg", 90));
+    seed("contents", "progressive.jpg",
+         encoded(testImage(24, 16, QImage::Format_RGB32), "jpeg", 50, true));
+    seed("contents", "gray.jpg", encoded(testImage(16, 16, QImage::Format_Grayscale8), "jpeg"));
+    const std::vector<QRgb> palette{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+                                    qRgb(255, 255, 255)};
+    std::vector<int> indices;
+    for (int i = 0; i < 6 * 5; ++i) {
+        indices.push_back((i * 7 / 3) % 4);
+    }
+    seed("contents", "opaque.gif", cli::testing::gifOf(6, 5, palette, indices, std::nullopt));
+    seed("contents", "holes.gif", cli::testing::gifOf(6, 5, palette, indices, 3));
+    return ok ? 0 : 1;
+}

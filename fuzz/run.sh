@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses with clang in build/fuzz and fuzzes each target for a while.
+#
+#   fuzz/run.sh [SECONDS] [TARGET...]    fuzz each TARGET (default: all) for SECONDS (default 180)
+#   fuzz/run.sh --build                  only build the harnesses and write the seed corpora
+#   fuzz/run.sh --replay TARGET FILE...  run a harness once over the given inputs
+#
+# Targets: bitmap icon emf wmf contents. The targets run side by side, each at nice 15 so other
+# work on the machine goes first. Each keeps its growing corpus in build/fuzz/corpus/TARGET (fed
+# back in on the next run, so runs add up) and its log in build/fuzz/logs/TARGET.log; an input
+# that crashes, hangs or runs out of memory lands in build/fuzz/artifacts/TARGET/ and belongs,
+# once fixed, in fuzz/regressions/TARGET/, which ctest replays in the normal builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+all_targets=(bitmap icon emf wmf contents)
+build=build/fuzz
+bmpsuite=../shared/testdata/bmpsuite
+
+configure_and_build() {
+    scripts/install-deps.sh
+    if ! command -v clang++ >/dev/null; then
+        echo "fuzz/run.sh: needs clang with libFuzzer: apt-get install clang" >&2
+        exit 2
+    fi
+    if [[ ! -f "$build/CMakeCache.txt" ]]; then
+        local launcher=()
+        command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        cmake -S . -B "$build" -G Ninja "${launcher[@]}" \
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+            -DQUADRINO_BUILD_FUZZERS=ON -DQUADRINO_BUILD_TESTS=OFF \
+            -DQUADRINO_BUILD_BENCHMARKS=OFF >/dev/null
+    fi
+    local targets=(fuzz_seed_writer)
+    for target in "${all_targets[@]}"; do targets+=("${target}_fuzzer"); done
+    cmake --build "$build" -j 2 --target "${targets[@]}"
+}
+
+# Seeds are written fresh each time: the generated files and bmpsuite, never committed.
+write_seeds() {
+    rm -rf "$build/seeds"
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seed_writer" "$build/seeds"
+    mkdir -p "$build/seeds/bitmap"
+    cp "$bmpsuite"/{g,q,b}/*.bmp "$build/seeds/bitmap/"
+    cp "$bmpsuite"/g/{pal8,rgb24,pal4rle,pal8rle,rgb16-565}.bmp "$build/seeds/contents/"
+    for target in "${all_targets[@]}"; do
+        # Inputs that once failed are the most interesting starting points of all.
+        cp fuzz/regressions/"$target"/* "$build/seeds/$target/" 2>/dev/null || true
+    done
+}
+
+# libFuzzer's settings per target: longest input, dictionary.
+max_len_of() {
+    case "$1" in
+    emf | wmf) echo 16384 ;;
+    *) echo 65536 ;;
+    esac
+}
+
+sanitizer_environment() {
+    export QT_QPA_PLATFORM=offscreen
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+}
+
+fuzz_target() {
+    local target=$1 seconds=$2
+    local corpus="$build/corpus/$target" artifacts="$build/artifacts/$target/"
+    mkdir -p "$corpus" "$artifacts" "$build/logs"
+    local options=(-max_total_time="$seconds" -max_len="$(max_len_of "$target")"
+        -timeout=30 -rss_limit_mb=3072 -use_value_profile=1 -print_final_stats=1
+        -artifact_prefix="$artifacts")
+    [[ -f "fuzz/$target.dict" ]] && options+=(-dict="fuzz/$target.dict")
+    nice -n 15 "$build/fuzz/${target}_fuzzer" "${options[@]}" "$corpus" "$build/seeds/$target" \
+        >"$build/logs/$target.log" 2>&1
+}
+
+summary() {
+    local target=$1 log="$build/logs/$1.log"
+    local last
+    last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
+    printf '%-9s %s\n' "$target" "${last:-no progress line}"
+    grep -E '^==[0-9]+==ERROR|^SUMMARY|Test unit written' "$log" | sed 's/^/          /' || true
+}
+
+if [[ "${1:-}" == "--build" ]]; then
+    configure_and_build
+    write_seeds
+    exit 0
+fi
+
+if [[ "${1:-}" == "--replay" ]]; then
+    shift
+    target=$1
+    shift
+    sanitizer_environment
+    exec "$build/fuzz/${target}_fuzzer" -runs=1 "$@"
+fi
+
+seconds=${1:-180}
+shift || true
+targets=("$@")
+((${#targets[@]} > 0)) || targets=("${all_targets[@]}")
+
+configure_and_build
+write_seeds
+sanitizer_environment
+echo "Fuzzing ${targets[*]} for $seconds s each, side by side"
+pids=()
+for target in "${targets[@]}"; do
+    fuzz_target "$target" "$seconds" &
+    pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
+done
+for target in "${targets[@]}"; do
+    summary "$target"
+done
+exit $status
