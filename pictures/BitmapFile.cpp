@@ -13,17 +13,6 @@ namespace pictures {
 
 namespace {
 
-// Qt refuses to allocate images above 256 MB by default, far below our largest bitmap
-// (16384 x 16384 at 32 bits is exactly 1 GiB). The headers are validated before Qt sees them, so
-// its limit can be raised to what our own maximum needs without opening the door to huge files.
-void raiseQtAllocationLimit() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        constexpr qint64 largestImage = qint64{maxBitmapDimension} * maxBitmapDimension * 4;
-        QImageReader::setAllocationLimit(static_cast<int>(largestImage >> 20));
-    });
-}
-
 // 24-bit and 32-bit pixels without masks, the formats Qt's reader gets right. It reads from a
 // buffer over the mapped file, with the format forced: contents that are not a BMP never reach
 // another image format's reader.
@@ -99,6 +88,14 @@ QImage decodeBitmap(std::span<const unsigned char> file, BitmapProblem& problem)
         }
     }
     return image;
+}
+
+void raiseQtAllocationLimit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr qint64 largestImage = qint64{maxBitmapDimension} * maxBitmapDimension * 4;
+        QImageReader::setAllocationLimit(static_cast<int>(largestImage >> 20));
+    });
 }
 
 } // namespace pictures

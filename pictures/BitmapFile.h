@@ -17,4 +17,9 @@ QImage decodeBitmap(std::span<const unsigned char> file, BitmapProblem& problem)
 // colours than the HTML colours they would become.
 bool usableColorProfile(std::span<const unsigned char> file, const BitmapLayout& layout);
 
+// Qt refuses to allocate images above 256 MB by default, far below our largest picture
+// (16384 x 16384 at 32 bits is exactly 1 GiB). Sizes are checked against that cap before Qt sees
+// a file, so its limit is raised, once, to what the cap needs.
+void raiseQtAllocationLimit();
+
 } // namespace pictures

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include <QBuffer>
@@ -33,16 +32,6 @@ bool startsWith(std::span<const unsigned char> bytes, std::initializer_list<unsi
 }
 
 namespace {
-
-// Qt refuses images above 256 MB by default; our cap on width and height, checked before Qt
-// allocates anything, is the real limit.
-void raiseQtAllocationLimit() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        constexpr qint64 largestImage = qint64{maxBitmapDimension} * maxBitmapDimension * 4;
-        QImageReader::setAllocationLimit(static_cast<int>(largestImage >> 20));
-    });
-}
 
 std::int64_t littleEndian(std::span<const unsigned char> bytes, std::size_t at, std::size_t size) {
     std::uint64_t value = 0;
