@@ -6,6 +6,7 @@
 #include "pictures/PictureError.h"
 #include "pictures/PictureFile.h"
 #include "pictures/renderer/MetafileRendering.h"
+#include "tests/pictures/LoadingMessage.h"
 #include "tests/pictures/MetafileWriter.h"
 #include "tests/pictures/StandInRun.h"
 #include "tests/pictures/TemporaryFiles.h"
@@ -28,15 +29,6 @@ std::span<const unsigned char> bytesOf(const QByteArray& bytes) {
 class ContainedRendering : public ::testing::Test {
 protected:
     void TearDown() override { setMetafileRendererPath(QUADRINO_METAFILE_RENDERER); }
-
-    std::string messageOfLoading(const QString& path) {
-        try {
-            loadPictureFile(path);
-        } catch (const PictureError& error) {
-            return error.what();
-        }
-        return "(loaded)";
-    }
 
     TemporaryFiles m_files;
 };

@@ -3,6 +3,7 @@
 #include "pictures/ContainedRendering.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureFile.h"
+#include "tests/pictures/LoadingMessage.h"
 #include "tests/pictures/MetafileWriter.h"
 #include "tests/pictures/TemporaryFiles.h"
 
@@ -40,12 +41,7 @@ protected:
     }
 
     std::string messageOfLoading(const QByteArray& bytes) {
-        try {
-            loadPictureFile(write(bytes));
-        } catch (const PictureError& error) {
-            return error.what();
-        }
-        return "(loaded)";
+        return testing::messageOfLoading(write(bytes));
     }
 
 private:
@@ -250,13 +246,8 @@ TEST(MetafileWithoutFonts, WindowsMetafilesSayWhatIsMissing) {
         GTEST_SKIP() << "libwmf's fonts are in place";
     }
     const TemporaryFiles files;
-    const auto messageOf = [&](const char* name, const QByteArray& bytes) -> std::string {
-        try {
-            loadPictureFile(files.write(name, bytes));
-        } catch (const PictureError& error) {
-            return error.what();
-        }
-        return "(loaded)";
+    const auto messageOf = [&](const char* name, const QByteArray& bytes) {
+        return messageOfLoading(files.write(name, bytes));
     };
     EXPECT_EQ(messageOf("picture.wmf", writePlaceableMetafile({})), missingFontsMessage);
     EXPECT_EQ(messageOf("damaged.wmf", writePlaceableMetafile({}).chopped(6)),

@@ -4,6 +4,7 @@
 
 #include "pictures/PictureError.h"
 #include "tests/pictures/BmpWriter.h"
+#include "tests/pictures/LoadingMessage.h"
 #include "tests/pictures/MetafileWriter.h"
 #include "tests/pictures/TemporaryFiles.h"
 
@@ -20,15 +21,6 @@
 
 namespace pictures::testing {
 namespace {
-
-std::string messageOfLoading(const QString& path) {
-    try {
-        loadPictureFile(path);
-    } catch (const PictureError& error) {
-        return error.what();
-    }
-    return "(loaded)";
-}
 
 QByteArray smallBitmap() {
     BmpPicture picture;

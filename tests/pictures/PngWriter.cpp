@@ -15,19 +15,6 @@ void append(png_structp png, png_bytep data, std::size_t length) {
 
 void flush(png_structp) {}
 
-int channelsOf(int colorType) {
-    switch (colorType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-        return 2;
-    case PNG_COLOR_TYPE_RGB:
-        return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-        return 4;
-    default:
-        return 1;
-    }
-}
-
 // One row packed as the file stores it: samples below 8 bits share bytes, leftmost highest;
 // 16-bit samples are big-endian.
 std::vector<unsigned char> packedRow(const PngPicture& picture, int y) {
@@ -85,6 +72,19 @@ bool guardedWrite(png_structp png, png_infop info, const PngPicture& picture, Pr
 }
 
 } // namespace
+
+int channelsOf(int colorType) {
+    switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB:
+        return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return 4;
+    default:
+        return 1;
+    }
+}
 
 QByteArray writePng(const PngPicture& picture) {
     std::vector<std::vector<unsigned char>> rows;

@@ -29,4 +29,7 @@ struct PngPicture {
 
 QByteArray writePng(const PngPicture& picture);
 
+// Samples per pixel of a PNG colour type: 1 for grey and palette, 2, 3 or 4 for the others.
+int channelsOf(int colorType);
+
 } // namespace pictures::testing

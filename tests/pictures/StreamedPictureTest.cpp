@@ -32,6 +32,7 @@ namespace {
 
 using quadrino::ColorValue;
 using testing::BmpPicture;
+using testing::channelsOf;
 using testing::PngPicture;
 using testing::TemporaryFiles;
 
@@ -313,19 +314,6 @@ struct PngCase {
     bool transparentColor = false; // a tRNS colour (grey, RGB) or palette alphas
     std::optional<double> gamma = std::nullopt;
 };
-
-int channelsOf(int colorType) {
-    switch (colorType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-        return 2;
-    case PNG_COLOR_TYPE_RGB:
-        return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-        return 4;
-    default:
-        return 1;
-    }
-}
 
 // A 13 x 7 picture of the case's kind. Samples are spread over the whole range; alpha samples
 // include 0 and, at 16 bits, the small values that round to an alpha of 0 in 8 bits; some pixels
