@@ -145,6 +145,15 @@ public:
                                      std::to_string(quadrino::maxScale) + ", not '" + text + "'");
                 }
                 m_options.scale = *scale;
+            } else if (argument == "--icon-size") {
+                // An icon directory holds sizes of 1 to 256 pixels each way.
+                const std::string text = value();
+                const auto size = parseCoordinate(text);
+                if (!size || *size < 1 || *size > 256) {
+                    throw UsageError("--icon-size wants a whole number from 1 to 256, not '" +
+                                     text + "'");
+                }
+                m_options.iconSize = *size;
             } else if (argument == "--page") {
                 m_options.page = true;
             } else if (argument == "--size") {

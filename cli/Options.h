@@ -31,6 +31,9 @@ struct Options {
     bool horizontal = false;
     int scale = 1;     // --scale: CSS pixels per picture pixel, each way (compact mode only)
     bool page = false; // --page: a whole HTML document instead of a fragment
+    // --icon-size: the square image of an icon to convert; without it the largest. Other
+    // pictures ignore it.
+    std::optional<int> iconSize;
     std::string output = standardStream; // -o
     std::string outputDir;               // --output-dir; empty when not given
     bool sizeOnly = false;

@@ -48,7 +48,7 @@ struct Source {
     }
 };
 
-Source openSource(const std::string& picture) {
+Source openSource(const std::string& picture, const Options& options) {
     std::shared_ptr<const pictures::PictureInput> input = openInput(picture);
     Source source;
     source.streamed = pictures::openStreamedPicture(input);
@@ -57,7 +57,8 @@ Source openSource(const std::string& picture) {
         return source;
     }
     input->populate();
-    pictures::DecodedPicture decoded = pictures::decodePictureContents(input->bytes());
+    pictures::DecodedPicture decoded =
+        pictures::decodePictureContents(input->bytes(), {.iconSize = options.iconSize});
     source.image = std::move(decoded.image);
     source.holes = decoded.transparentHoles;
     return source;
@@ -117,7 +118,7 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
     Source source;
     quadrino::ColorValue background = 0;
     try {
-        source = openSource(picture);
+        source = openSource(picture, options);
         background = backgroundFor(picture, source, options);
     } catch (const pictures::PictureError& error) {
         throw JobFailure(pictureName, error.what());

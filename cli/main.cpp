@@ -10,10 +10,16 @@
 
 #include <QtGlobal>
 
+#include <tiffio.h>
+
 int main(int argc, char* argv[]) {
     // Qt's image readers chatter on standard error (libpng's "Read Error" and the like); each
     // failure is already reported as our own one line, so their words would only get in the way.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // libtiff, under Qt's TIFF plugin, prints its own errors and warnings straight to standard
+    // error; the plugin loads the same shared library, so these handlers silence it there.
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     cli::Options options;
     try {

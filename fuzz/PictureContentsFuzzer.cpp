@@ -8,6 +8,11 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Metafiles are drawn by the renderer process, a program start per input; the emf and wmf
+    // harnesses fuzz that drawing in process.
+    if (pictures::pictureFormatOf({data, size}) == pictures::PictureFormat::Metafile) {
+        return 0;
+    }
     try {
         const pictures::DecodedPicture picture = pictures::decodePictureContents({data, size});
         const QImage::Format format = picture.image.format();

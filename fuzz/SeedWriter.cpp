@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QBuffer>
@@ -365,6 +366,38 @@ bool writeSeed(const QString& folder, const QString& name, const QByteArray& byt
 
 } // namespace
 
+// Netpbm files of every kind, written out by hand: Qt writes only the raw P4 to P6 at maxval 255,
+// while the decoder's interesting paths are the plain forms, other maxvals, 16-bit samples,
+// comments, PAM's tuple types and streams of several images.
+std::vector<std::pair<QString, QByteArray>> netpbmSeeds() {
+    QByteArray sixteenBit("P6\n2 2\n65535\n");
+    QByteArray pamAlpha("P7\nWIDTH 3\nHEIGHT 2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n");
+    // 2 x 2 pixels of three 16-bit samples, 3 x 2 of four 8-bit ones: 24 bytes each. Every
+    // other alpha sample is 0, a hole.
+    for (int i = 0; i < 24; ++i) {
+        sixteenBit += static_cast<char>(i * 37);
+        pamAlpha += static_cast<char>(i % 4 != 3 ? i * 11 : i % 8 == 3 ? 0 : 200);
+    }
+    return {
+        {"plain.pbm", "P1\n# a comment\n5 3\n10101\n0 1 0 1 0\n11100\n"},
+        {"plain.pgm", "P2\n4 2\n1000\n0 250 500 1000\n999 1 333 667\n"},
+        {"plain.ppm", "P3 2 2 15 0 0 0 15 15 15 7 8 9 15 0 7\n"},
+        {"raw.pbm", QByteArray("P4\n11 2\n\xAA\xE0\x55\x20", 12)},
+        {"raw.pgm", QByteArray("P5 3 2 255\n\x00\x40\x80\xC0\xFF\x10", 17)},
+        {"raw.ppm", QByteArray("P6\n1 2\n255\n\xFF\x00\x00\x00\x80\xFF", 17)},
+        {"sixteen.ppm", sixteenBit},
+        {"rgba.pam", pamAlpha},
+        {"gray-alpha.pam",
+         QByteArray("P7\nWIDTH 2\nHEIGHT 1\nDEPTH 2\nMAXVAL 65535\nTUPLTYPE GRAYSCALE_ALPHA\n"
+                    "ENDHDR\n\x80\x00\x00\x01\xFF\xFF\x00\x00",
+                    81)},
+        {"bw.pam", QByteArray("P7\nWIDTH 3\nHEIGHT 1\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\n"
+                              "ENDHDR\n\x00\x01\x00",
+                              70)},
+        {"stream.pgm", "P2 1 1 9 4\nP2 1 1 9 5\n"},
+    };
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seed_writer OUTPUT_DIR\n");
@@ -426,5 +459,14 @@ int main(int argc, char** argv) {
     }
     seed("contents", "opaque.gif", cli::testing::gifOf(6, 5, palette, indices, std::nullopt));
     seed("contents", "holes.gif", cli::testing::gifOf(6, 5, palette, indices, 3));
+    for (const auto& [name, bytes] : netpbmSeeds()) {
+        seed("netpbm", name, bytes);
+        seed("contents", name, bytes);
+    }
+    seed("contents", "alpha.webp", encoded(testImage(24, 16, QImage::Format_ARGB32), "webp"));
+    seed("contents", "lossless.webp",
+         encoded(testImage(24, 16, QImage::Format_RGB32), "webp", 100));
+    seed("contents", "alpha.tiff", encoded(testImage(24, 16, QImage::Format_ARGB32), "tiff"));
+    seed("contents", "indexed.tiff", encoded(testImage(24, 16, QImage::Format_Indexed8), "tiff"));
     return ok ? 0 : 1;
 }

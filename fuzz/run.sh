@@ -5,7 +5,7 @@
 #   fuzz/run.sh --build                  only build the harnesses and write the seed corpora
 #   fuzz/run.sh --replay TARGET FILE...  run a harness once over the given inputs
 #
-# Targets: bitmap icon emf wmf contents. The targets run side by side, each at nice 15 so other
+# Targets: bitmap icon emf wmf contents netpbm. The targets run side by side, each at nice 15 so other
 # work on the machine goes first. Each keeps its growing corpus in build/fuzz/corpus/TARGET (fed
 # back in on the next run, so runs add up) and its log in build/fuzz/logs/TARGET.log; an input
 # that crashes, hangs or runs out of memory lands in build/fuzz/artifacts/TARGET/ and belongs,
@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(bitmap icon emf wmf contents)
+all_targets=(bitmap icon emf wmf contents netpbm)
 build=build/fuzz
 bmpsuite=../shared/testdata/bmpsuite
 

@@ -2,6 +2,9 @@
 
 #include "pictures/BitmapFile.h"
 #include "pictures/BitmapHeader.h"
+#include "pictures/ContainedRendering.h"
+#include "pictures/IconContents.h"
+#include "pictures/NetpbmFile.h"
 #include "pictures/PictureError.h"
 
 #include <algorithm>
@@ -117,6 +120,11 @@ void refuseLargeGifScreen(std::span<const unsigned char> bytes) {
 DecodedPicture decodeWithQt(std::span<const unsigned char> bytes, const char* format,
                             const char* name) {
     raiseQtAllocationLimit();
+    // WebP and TIFF come from a plugin package of their own, which a machine may lack.
+    if (!QImageReader::supportedImageFormats().contains(format)) {
+        throw PictureError(std::string(name) +
+                           " pictures need Qt's image format plugins (qt6-image-formats-plugins)");
+    }
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<qsizetype>(bytes.size()));
     QBuffer buffer;
@@ -133,6 +141,7 @@ DecodedPicture decodeWithQt(std::span<const unsigned char> bytes, const char* fo
         }
         return PictureError(message);
     };
+    // Every reader reports the size from the header before it allocates anything.
     const QSize size = reader.size();
     if (!size.isValid()) {
         throw invalid();
@@ -154,6 +163,24 @@ DecodedPicture decodeWithQt(std::span<const unsigned char> bytes, const char* fo
     return picture;
 }
 
+// An enhanced metafile or a placeable one, drawn as the window draws it; the renderer's canvas
+// starts transparent, so whatever the drawing leaves untouched becomes a hole. A Windows metafile
+// without the placeable header has no size of its own, and the window cannot draw it either.
+DecodedPicture decodeMetafileContents(std::span<const unsigned char> bytes) {
+    const bool enhanced = startsWith(bytes, {1, 0, 0, 0});
+    if (!enhanced && !startsWith(bytes, {0xD7, 0xCD, 0xC6, 0x9A})) {
+        throw PictureError("Metafile is not valid (no placeable header)");
+    }
+    DecodedPicture picture;
+    picture.image =
+        renderMetafileContained(enhanced ? MetafileKind::Enhanced : MetafileKind::Placeable, bytes);
+    if (picture.image.isNull()) {
+        throw PictureError("Metafile is not valid");
+    }
+    picture.transparentHoles = true;
+    return picture;
+}
+
 } // namespace
 
 PictureFormat pictureFormatOf(std::span<const unsigned char> bytes) {
@@ -170,6 +197,15 @@ PictureFormat pictureFormatOf(std::span<const unsigned char> bytes) {
     if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) {
         return PictureFormat::Jpeg;
     }
+    if (looksLikeNetpbm(bytes)) {
+        return PictureFormat::Netpbm;
+    }
+    if (startsWith(bytes, {'R', 'I', 'F', 'F'}) && startsWith(bytes, {'W', 'E', 'B', 'P'}, 8)) {
+        return PictureFormat::WebP;
+    }
+    if (startsWith(bytes, {'I', 'I', 42, 0}) || startsWith(bytes, {'M', 'M', 0, 42})) {
+        return PictureFormat::Tiff;
+    }
     // An icon or cursor directory: reserved 0, then type 1 or 2.
     if (startsWith(bytes, {0, 0, 1, 0}) || startsWith(bytes, {0, 0, 2, 0})) {
         return PictureFormat::Icon;
@@ -184,7 +220,8 @@ PictureFormat pictureFormatOf(std::span<const unsigned char> bytes) {
     return PictureFormat::Unknown;
 }
 
-DecodedPicture decodePictureContents(std::span<const unsigned char> bytes) {
+DecodedPicture decodePictureContents(std::span<const unsigned char> bytes,
+                                     const ContentsOptions& options) {
     switch (pictureFormatOf(bytes)) {
     case PictureFormat::Bitmap:
         return decodeBitmapContents(bytes);
@@ -198,9 +235,16 @@ DecodedPicture decodePictureContents(std::span<const unsigned char> bytes) {
         return decodeWithQt(bytes, "gif", "GIF");
     case PictureFormat::Jpeg:
         return decodeWithQt(bytes, "jpeg", "JPEG");
+    case PictureFormat::Netpbm:
+        return decodeNetpbm(bytes);
+    case PictureFormat::WebP:
+        return decodeWithQt(bytes, "webp", "WebP");
+    case PictureFormat::Tiff:
+        return decodeWithQt(bytes, "tiff", "TIFF");
     case PictureFormat::Icon:
+        return decodeIconContents(bytes, options.iconSize);
     case PictureFormat::Metafile:
-        throw PictureError("Can only modify an image if it contains a bitmap");
+        return decodeMetafileContents(bytes);
     case PictureFormat::Unknown:
         break;
     }

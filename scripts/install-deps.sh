@@ -12,12 +12,14 @@ packages=(
     libemf2svg-dev libuemf-dev libwmf-dev libseccomp-dev
     libfontconfig-dev      # the metafile tests watch fontconfig stay up under Qt
     libpng-dev             # the command line's row-by-row PNG reader
+    libtiff-dev            # the command line quiets libtiff, which Qt's TIFF plugin reads with
     # Run time
     qt6-qpa-plugins        # xcb for the desktop, offscreen for the tests; libqt6gui6 only recommends it
     fonts-urw-base35       # libwmf maps every metafile's default font to these; without them it
                            # draws nothing at all, text or not (libwmf-0.2-7 only recommends them)
     fonts-dejavu-core      # the window's font
     qt6-translations-l10n  # the file dialogs' and error box's own texts in the user's language
+    qt6-image-formats-plugins  # quadrino-convert's WebP and TIFF readers, loaded by Qt at run time
     fonts-liberation
     # Tests
     libgtest-dev libgmock-dev libbenchmark-dev

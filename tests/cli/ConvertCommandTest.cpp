@@ -620,7 +620,6 @@ protected:
         file.write(QByteArray("\x20\x4E\0\0\x0A\0\0\0", 8));
         file.close();
         ASSERT_TRUE(QImage(16385, 1, QImage::Format_RGB32).save(path("wide.png"), "PNG"));
-        ASSERT_TRUE(QImage(16, 16, QImage::Format_ARGB32).save(path("logo.ico"), "ICO"));
         // A 2 x 2 frame on a logical screen of 20000 x 10, which Qt's reader allocates whole.
         QByteArray wideScreen =
             gifOf(2, 2, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, {0, 1, 1, 0}, std::nullopt);
@@ -680,18 +679,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"wide-screen.gif"},
                   "quadrino-convert: wide-screen.gif: Picture too large (20000 x 10 pixels; at "
                   "most 16384 x 16384)\n"},
-        ErrorCase{"Icon",
-                  {"logo.ico"},
-                  "quadrino-convert: logo.ico: Can only modify an image if it contains a "
-                  "bitmap\n"},
-        ErrorCase{"Metafile",
+        ErrorCase{"DamagedMetafile",
                   {"drawing.wmf"},
-                  "quadrino-convert: drawing.wmf: Can only modify an image if it contains a "
-                  "bitmap\n"},
-        ErrorCase{"EnhancedMetafile",
+                  "quadrino-convert: drawing.wmf: Metafile is not valid\n"},
+        ErrorCase{"DamagedEnhancedMetafile",
                   {"drawing.emf"},
-                  "quadrino-convert: drawing.emf: Can only modify an image if it contains a "
-                  "bitmap\n"},
+                  "quadrino-convert: drawing.emf: Metafile is not valid\n"},
         ErrorCase{"BackgroundAtOutside",
                   {"--background-at", "41,0", "photo.bmp"},
                   "quadrino-convert: photo.bmp: --background-at 41,0 lies outside the 41 x 23 "

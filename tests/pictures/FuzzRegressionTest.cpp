@@ -77,20 +77,31 @@ INSTANTIATE_TEST_SUITE_P(Targets, FileRegression,
                                            FileTarget{"wmf", "wmf", "Metafile is not valid"}),
                          [](const auto& info) { return std::string(info.param.target); });
 
-// quadrino-convert's content-detected path and the beginnings of the messages it may give.
-TEST(ContentsRegression, DecodesOrIsRefusedWithAKnownMessage) {
-    constexpr std::array<std::string_view, 7> refusals = {
-        "Can only modify an image if it contains a bitmap",
-        "Unknown picture format",
-        "Bitmap image is not valid (",
-        "PNG image is not valid",
-        "GIF image is not valid",
-        "JPEG image is not valid",
-        "Picture too large (",
+// quadrino-convert's content-detected path and the beginnings of the messages it may give. The
+// Netpbm harness calls the reader this path dispatches Netpbm files to, which refuses anything
+// else as an unknown format, so its inputs replay here as well.
+class ContentsRegression : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ContentsRegression, DecodesOrIsRefusedWithAKnownMessage) {
+    constexpr std::array refusals = {
+        std::string_view("Unknown picture format"),
+        std::string_view("Bitmap image is not valid ("),
+        std::string_view("PNG image is not valid"),
+        std::string_view("GIF image is not valid"),
+        std::string_view("JPEG image is not valid"),
+        std::string_view("WebP image is not valid"),
+        std::string_view("TIFF image is not valid"),
+        std::string_view("PBM image is not valid ("),
+        std::string_view("PGM image is not valid ("),
+        std::string_view("PPM image is not valid ("),
+        std::string_view("PAM image is not valid ("),
+        std::string_view("Icon image is not valid ("),
+        std::string_view("Metafile is not valid"),
+        std::string_view("Picture too large ("),
     };
-    const QStringList regressions = regressionsOf("contents");
+    const QStringList regressions = regressionsOf(GetParam());
     if (regressions.isEmpty()) {
-        GTEST_SKIP() << "no regression inputs for contents";
+        GTEST_SKIP() << "no regression inputs for " << GetParam();
     }
     for (const QString& path : regressions) {
         SCOPED_TRACE(path.toStdString());
@@ -109,6 +120,9 @@ TEST(ContentsRegression, DecodesOrIsRefusedWithAKnownMessage) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, ContentsRegression, ::testing::Values("contents", "netpbm"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace pictures::testing
