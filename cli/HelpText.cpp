@@ -5,9 +5,11 @@ namespace cli {
 std::string_view helpText() {
     return R"(Usage: quadrino-convert [OPTIONS] PICTURE...
 
-Turns each PICTURE (BMP, PNG, GIF or JPEG, told apart by contents; "-" is
-standard input) into an HTML table fragment, lines ended by CR LF. The modes
-table, css and frame write the same bytes as the Quadrino window saves.
+Turns each PICTURE into an HTML table fragment, lines ended by CR LF ("-" is
+standard input). Pictures are told apart by contents: BMP, PNG, GIF, JPEG,
+WebP, TIFF, Netpbm (PBM, PGM, PPM, PAM), icons (ICO, CUR) and metafiles (EMF,
+placeable WMF). The modes table, css and frame write the same bytes as the
+Quadrino window saves.
 
 Options:
   --mode MODE             table: one cell per pixel or run (the default);
@@ -17,6 +19,8 @@ Options:
                           across columns and rows
   --scale N               compact mode: every pixel becomes N x N CSS pixels
                           (1 to 100; default 1)
+  --icon-size N           of an icon, convert the N x N image (1 to 256)
+                          instead of the largest; other pictures ignore it
   --page                  a whole HTML5 document that opens in a browser as
                           it is, titled with the picture's name
   --background COLOR      the colour whose cells get no bgcolor: RRGGBB or
@@ -36,8 +40,12 @@ Options:
   -h, --help              print this help and exit
   --version               print the version and exit
 
-Fully transparent pixels of PNG and GIF pictures always become cells without
-bgcolor. Icons and metafiles are refused.
+Fully transparent pixels always become cells without bgcolor: in PNG, GIF,
+WebP, TIFF, PAM and icons (AND mask or alpha), and where a metafile draws
+nothing. A metafile is drawn at its natural size, as in the window. Of a GIF,
+WebP or TIFF the first frame or page is converted, of a Netpbm stream the
+first image, of an icon the image with the most pixels (of equal ones the
+deepest colour).
 
 Exit status: 0 when every picture was converted, 1 when any failed (the
 others are still converted), 2 for a usage error.

@@ -37,14 +37,17 @@ unpainted so that the page shows through.
 The window loads a Windows bitmap, an icon or a metafile, takes the
 background colour from a click on the picture and saves the fragment to a
 file. The quadrino-convert command does the same from a shell for BMP,
-PNG, GIF and JPEG pictures, streaming pictures of any size.]=])
+PNG, GIF, JPEG, WebP, TIFF and Netpbm pictures, icons and metafiles,
+streaming pictures of any size.]=])
 
 # The shared libraries the programs link come from dpkg-shlibdeps. What they load or use without
 # linking is named here, as scripts/install-deps.sh installs it for them: the window font the
-# layout was measured with, the fonts libwmf cannot start without, and Qt's window system
-# plugins. Qt's own translations of its dialogs are welcome but not needed.
+# layout was measured with, the fonts libwmf cannot start without, Qt's window system plugins and
+# Qt's WebP and TIFF readers for quadrino-convert. Qt's own translations of its dialogs are
+# welcome but not needed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-urw-base35, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-dejavu-core, fonts-urw-base35, qt6-qpa-plugins, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 
 include(CPack)
