@@ -5,7 +5,10 @@
 #include "pictures/ByteReading.h"
 #include "pictures/PictureError.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -137,11 +140,41 @@ void applyAndMask(std::span<const unsigned char> file, std::size_t entry, QImage
     }
 }
 
+// The chosen image's own header, not the directory, gives the size Qt allocates: a PNG image's
+// IHDR or a bitmap's info header (whose height counts the AND mask too). It is held to our cap
+// before Qt reads anything.
+void refuseLargeImage(std::span<const unsigned char> file, std::size_t entry) {
+    const std::size_t at = directorySize + entry * entrySize;
+    const std::uint64_t offset = readLe32(file, at + 12);
+    if (offset + 24 > file.size()) {
+        return; // Qt finds the image missing
+    }
+    const auto image = file.subspan(static_cast<std::size_t>(offset));
+    constexpr unsigned char pngSignature[] = {0x89, 'P', 'N', 'G'};
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    if (std::equal(std::begin(pngSignature), std::end(pngSignature), image.begin())) {
+        const auto bigEndian = [&image](std::size_t from) {
+            return std::int64_t{image[from]} << 24 | std::int64_t{image[from + 1]} << 16 |
+                   std::int64_t{image[from + 2]} << 8 | image[from + 3];
+        };
+        width = bigEndian(16);
+        height = bigEndian(20);
+    } else {
+        width = std::abs(std::int64_t{readLe32Signed(image, 4)});
+        height = std::abs(std::int64_t{readLe32Signed(image, 8)}) / 2;
+    }
+    if (width > maxBitmapDimension || height > maxBitmapDimension) {
+        tooLarge(width, height);
+    }
+}
+
 } // namespace
 
 DecodedPicture decodeIconContents(std::span<const unsigned char> file, std::optional<int> size) {
     const std::vector<Entry> entries = directoryOf(file);
     const std::size_t chosen = chosenEntry(entries, size);
+    refuseLargeImage(file, chosen);
 
     raiseQtAllocationLimit();
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),

@@ -476,6 +476,8 @@ TEST_F(FormatsCommand, DamagedFilesGiveOneLineAndStatusOne) {
          "Picture too large (16385 x 1 pixels; at most 16384 x 16384)"},
         {"cut.ico", iconOf({{4, 4, 32, iconBitmap(image.copy(0, 0, 4, 4), 32)}}).left(40),
          "Icon image is not valid (damaged image)"},
+        {"huge.ico", iconOf({{0, 0, 32, pngOf(QImage(20000, 1, QImage::Format_RGB32))}}),
+         "Picture too large (20000 x 1 pixels; at most 16384 x 16384)"},
         {"directory.ico", QByteArray("\0\0\1\0\2\0", 6) + QByteArray(16, '\0'),
          "Icon image is not valid (truncated)"},
         {"drawing.wmf", QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(40, '\0'),
