@@ -47,7 +47,6 @@ struct Layout {
     Channels channels = Channels::Gray;
     bool plain = false;
     bool bits = false; // PBM: a sample of 1 is black, raw rows are packed eight pixels a byte
-    std::size_t rasterAt = 0;
 };
 
 bool isSpace(unsigned char c) {
@@ -128,7 +127,7 @@ public:
         return *value;
     }
 
-    // A PAM header word: letters, digits and underscores.
+    // A PAM header word: everything up to the next white space.
     std::string_view word() {
         const std::size_t start = m_at;
         while (!atEnd() && !isSpace(peek())) {
@@ -192,7 +191,6 @@ Layout readPnmHeader(Reader& reader, unsigned char type) {
         reader.fail("bad header");
     }
     reader.advance();
-    layout.rasterAt = reader.position();
     return layout;
 }
 
@@ -277,10 +275,9 @@ Layout readPamHeader(Reader& reader) {
                                         Channels::RgbAlpha};
         channels = byDepth[*depth - 1];
     } else {
-        reader.fail("unsupported TUPLTYPE");
+        reader.fail(tupleType.empty() ? "unsupported DEPTH" : "unsupported TUPLTYPE");
     }
     layout.channels = *channels;
-    layout.rasterAt = reader.position();
     return layout;
 }
 
