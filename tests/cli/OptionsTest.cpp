@@ -70,6 +70,15 @@ TEST(ParseOptions, CompactModeTakesAScaleAndEveryModeAPage) {
     }
 }
 
+TEST(ParseOptions, IconSizeIsOneTo256PixelsAndOptional) {
+    EXPECT_FALSE(parseOptions({"a.ico"}).iconSize.has_value());
+    EXPECT_EQ(parseOptions({"--icon-size", "256", "a.ico"}).iconSize, 256);
+    EXPECT_EQ(parseOptions({"--icon-size=1", "a.ico"}).iconSize, 1);
+    for (const std::string bad : {"0", "257", "-16", "32x32", ""}) {
+        EXPECT_THROW(parseOptions({"--icon-size", bad, "a.ico"}), UsageError) << bad;
+    }
+}
+
 TEST(ParseOptions, PositionsAreTwoWholeNumbers) {
     for (const std::string bad : {"1", "1,", ",1", "-1,2", "1,2,3", "a,b", "1.5,2"}) {
         EXPECT_THROW(parseOptions({"--background-at", bad, "p.bmp"}), UsageError) << bad;
