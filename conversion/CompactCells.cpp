@@ -102,23 +102,23 @@ private:
     std::array<Slot, 15> m_slots{};
 };
 
-// Whether any of the values equals color. Without an early exit the compiler turns the loop into
-// vector compares; std::find stops at the first match and so stays one compare at a time, which
-// on a flat picture is most of the conversion's time.
+// Whether any of the values equals color. Written as a count and a difference so that GCC turns
+// both loops into vector compares: std::find, an early exit or a bool accumulator keeps them one
+// compare at a time, and on a flat picture these scans were most of the conversion's time.
 bool contains(const ColorValue* values, int count, ColorValue color) {
-    bool found = false;
+    unsigned matches = 0;
     for (int i = 0; i < count; ++i) {
-        found |= values[i] == color;
+        matches += values[i] == color ? 1u : 0u;
     }
-    return found;
+    return matches != 0;
 }
 
 bool allEqual(const ColorValue* values, int count, ColorValue color) {
-    bool equal = true;
+    ColorValue difference = 0;
     for (int i = 0; i < count; ++i) {
-        equal &= values[i] == color;
+        difference |= values[i] ^ color;
     }
-    return equal;
+    return difference == 0;
 }
 
 } // namespace
@@ -151,26 +151,45 @@ CompactCells::CompactCells(const Picture& picture, ColorValue background, CellSt
     : m_width(picture.width())
     , m_height(picture.height())
     , m_strategy(strategy)
+    , m_rows(static_cast<std::size_t>(m_height))
     , m_rowIsFlat(static_cast<std::size_t>(m_height))
     , m_coveredUntil(static_cast<std::size_t>(m_width), 0)
     , m_uncolored(background) {
-    m_pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) *
-                    sizeof(ColorValue));
+    const std::size_t width = static_cast<std::size_t>(m_width);
+    // Room for every row; the mapping is only touched, and so only held, as far as rows are kept.
+    m_pixels.resize(width * static_cast<std::size_t>(m_height) * sizeof(ColorValue));
     // The table's colour is counted on a few hundred rows spread over the picture: a colour that
     // covers much of the picture shows in them, and a photograph's millions of runs cost nothing.
     const int countEvery = std::max(1, m_height / 256);
     FrequentColor counter;
     bool backgroundFound = false;
+    auto* next = reinterpret_cast<ColorValue*>(m_pixels.data());
+    const ColorValue* previous = nullptr;
     for (int y = 0; y < m_height; ++y) {
-        auto* const row = const_cast<ColorValue*>(rowAt(y));
-        picture.readRow(y, row);
-        backgroundFound = backgroundFound || contains(row, m_width, background);
-        m_rowIsFlat[static_cast<std::size_t>(y)] = allEqual(row, m_width, row[0]);
+        const auto row = static_cast<std::size_t>(y);
+        picture.readRow(y, next);
+        // A row equal to the one above shares its pixels: a flat picture or band then holds one
+        // row, and its next rows are read into the same cache-warm place instead of fresh pages.
+        if (previous != nullptr && std::memcmp(next, previous, width * sizeof(ColorValue)) == 0) {
+            m_rows[row] = previous;
+            m_rowIsFlat[row] = m_rowIsFlat[row - 1];
+        } else {
+            m_rows[row] = next;
+            previous = next;
+            next += width;
+            backgroundFound = backgroundFound || contains(previous, m_width, background);
+            m_rowIsFlat[row] = allEqual(previous, m_width, previous[0]);
+        }
         if (!backgroundFound && y % countEvery == 0) {
+            const ColorValue* const pixels = m_rows[row];
+            if (m_rowIsFlat[row]) {
+                counter.add(pixels[0]);
+                continue;
+            }
             for (int x = 0; x < m_width;) {
-                const ColorValue color = row[x];
+                const ColorValue color = pixels[x];
                 counter.add(color);
-                while (x < m_width && row[x] == color) {
+                while (x < m_width && pixels[x] == color) {
                     ++x;
                 }
             }
@@ -180,7 +199,7 @@ CompactCells::CompactCells(const Picture& picture, ColorValue background, CellSt
         m_uncolored = counter.best(rowAt(0)[0]);
         m_tableHasColor = true;
     }
-    m_roomForRow = static_cast<std::size_t>(m_width) * longestCell + storeSlack;
+    m_roomForRow = width * longestCell + storeSlack;
 }
 
 CompactCells::Extent CompactCells::rowsFirst(int x, int y) const {
@@ -196,6 +215,10 @@ CompactCells::Extent CompactCells::rowsFirst(int x, int y) const {
     const int heightLimit = std::min(m_height - y, maxRowSpan);
     int height = 1;
     for (; height < heightLimit; ++height) {
+        // A row held once with the one above it repeats the run as that one did.
+        if (rowAt(y + height) == rowAt(y + height - 1)) {
+            continue;
+        }
         const ColorValue* const below = rowAt(y + height) + x;
         if (std::find_if(below, below + width, [color](ColorValue c) { return c != color; }) !=
             below + width) {

@@ -38,8 +38,8 @@ inline constexpr int maxColumnSpan = 1000;
 inline constexpr int maxRowSpan = 65534;
 
 // The cells of the compact table, written row by row. The whole picture is read once into memory
-// (the rectangles look down into later rows); after that the rows are written in order, each from
-// its cells' rectangles, so nothing per cell is ever stored.
+// (the rectangles look down into later rows), each run of equal rows held once; after that the rows
+// are written in order, each from its cells' rectangles, so nothing per cell is ever stored.
 //
 // Cells of the background colour carry no bgcolor and show the page. When no pixel has the
 // background colour, the table itself carries the commonest colour instead and cells of that
@@ -63,10 +63,7 @@ public:
     char* writeRow(int y, char* out);
 
 private:
-    const ColorValue* rowAt(int y) const {
-        return reinterpret_cast<const ColorValue*>(m_pixels.data()) +
-               static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
-    }
+    const ColorValue* rowAt(int y) const { return m_rows[static_cast<std::size_t>(y)]; }
     ColorValue pixel(int x, int y) const { return rowAt(y)[x]; }
     // The rectangle whose top left corner is (x, y): width and height.
     struct Extent {
@@ -83,6 +80,8 @@ private:
     // The picture, in huge pages where the system offers them: one page fault per 2 MiB instead
     // of one per 4 KiB when it is filled.
     detail::GrowableStorage m_pixels;
+    // Where each row's pixels are in m_pixels: a row equal to the one above points to the same.
+    std::vector<const ColorValue*> m_rows;
     // For each row, whether all its pixels have its first pixel's colour, learnt while the row
     // was read, so that a flat row's tail is known without reading the row again.
     std::vector<bool> m_rowIsFlat;

@@ -248,6 +248,15 @@ std::vector<RoundTripCase> roundTripCases() {
     cases.push_back({"allBackground", MemoryPicture(9, 7, white), white});
     cases.push_back({"flat", MemoryPicture(9, 7, red), white});
     cases.push_back({"wideRuns", rectangles(random, 2300, 3, 2), white});
+    // Runs of equal rows, flat and not, that come back after other rows: each run is held once.
+    MemoryPicture bands(5, 12, red);
+    for (int y = 0; y < bands.height(); ++y) {
+        for (int x = 0; x < bands.width(); ++x) {
+            const int band = y / 3 % 3;
+            bands.setPixel(x, y, band == 0 ? white : band == 1 ? red : (x % 2 ? blue : white));
+        }
+    }
+    cases.push_back({"repeatedBands", std::move(bands), white});
     MemoryPicture tall(3, 70, red);
     tall.setPixel(1, 69, white);
     cases.push_back({"tallBlock", std::move(tall), blue});
