@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -69,37 +70,38 @@ char* writeText(char* out, std::string_view text) {
 class FrequentColor {
 public:
     void add(ColorValue color) {
-        for (Slot& slot : m_slots) {
-            if (slot.count != 0 && slot.color == color) {
-                ++slot.count;
-                return;
-            }
+        // One pass finds both the slot holding the colour (live colours are never repeated) and
+        // the first free slot; in a photograph nearly every run misses and the counts then all
+        // drop, so this runs once per run and must stay free of early exits.
+        int held = -1;
+        int free = -1;
+        for (int i = slotCount - 1; i >= 0; --i) {
+            const auto slot = static_cast<std::size_t>(i);
+            held = m_counts[slot] != 0 && m_colors[slot] == color ? i : held;
+            free = m_counts[slot] == 0 ? i : free;
         }
-        for (Slot& slot : m_slots) {
-            if (slot.count == 0) {
-                slot = {color, 1};
-                return;
+        if (held >= 0) {
+            ++m_counts[static_cast<std::size_t>(held)];
+        } else if (free >= 0) {
+            m_colors[static_cast<std::size_t>(free)] = color;
+            m_counts[static_cast<std::size_t>(free)] = 1;
+        } else {
+            for (std::uint32_t& count : m_counts) {
+                --count;
             }
-        }
-        for (Slot& slot : m_slots) {
-            --slot.count;
         }
     }
 
     // The candidate with the highest count; the first colour added when none survived.
     ColorValue best(ColorValue fallback) const {
-        const auto it =
-            std::max_element(m_slots.begin(), m_slots.end(),
-                             [](const Slot& a, const Slot& b) { return a.count < b.count; });
-        return it->count == 0 ? fallback : it->color;
+        const auto it = std::max_element(m_counts.begin(), m_counts.end());
+        return *it == 0 ? fallback : m_colors[static_cast<std::size_t>(it - m_counts.begin())];
     }
 
 private:
-    struct Slot {
-        ColorValue color = 0;
-        std::size_t count = 0;
-    };
-    std::array<Slot, 15> m_slots{};
+    static constexpr int slotCount = 15;
+    std::array<ColorValue, slotCount> m_colors{};
+    std::array<std::uint32_t, slotCount> m_counts{};
 };
 
 // Whether any of the values equals color. Written as a count and a difference so that GCC turns
@@ -253,12 +255,46 @@ CompactCells::Extent CompactCells::columnsFirst(int x, int y) const {
     return {width, height};
 }
 
+CompactCells::Extent CompactCells::largestArea(int x, int y) const {
+    const ColorValue color = pixel(x, y);
+    const int widthLimit = std::min(m_width - x, maxColumnSpan);
+    int width = 1;
+    while (width < widthLimit && pixel(x + width, y) == color &&
+           m_coveredUntil[static_cast<std::size_t>(x + width)] <= y) {
+        ++width;
+    }
+    Extent best{width, 1};
+    long long bestArea = width;
+    const int heightLimit = std::min(m_height - y, maxRowSpan);
+    for (int height = 2; height <= heightLimit; ++height) {
+        const ColorValue* const row = rowAt(y + height - 1);
+        if (row != rowAt(y + height - 2)) {
+            int run = 0;
+            while (run < width && row[x + run] == color) {
+                ++run;
+            }
+            width = run;
+        }
+        if (width == 0) {
+            break;
+        }
+        const long long area = static_cast<long long>(width) * height;
+        if (area > bestArea) {
+            bestArea = area;
+            best = {width, height};
+        }
+    }
+    return best;
+}
+
 CompactCells::Extent CompactCells::extentAt(int x, int y) const {
     switch (m_strategy) {
     case CellStrategy::RowsFirst:
         return rowsFirst(x, y);
     case CellStrategy::ColumnsFirst:
         return columnsFirst(x, y);
+    case CellStrategy::LargestArea:
+        return largestArea(x, y);
     case CellStrategy::LargerOfBoth:
         break;
     }
@@ -297,7 +333,8 @@ char* CompactCells::writeRow(int y, char* out) {
             std::memcpy(out, "<td bgcolor=", 12);
             out = writeColor(out + 12, color);
             *out++ = '>';
-            coveredUntil[x] = y + 1;
+            // coveredUntil[x] stays as it is: a cell of one row is never looked at from the rows
+            // below, and later cells of this row lie to its right.
             ++x;
             continue;
         }

@@ -20,6 +20,9 @@ enum class CellStrategy {
     ColumnsFirst,
     // Both of the above, keeping the one that covers more pixels.
     LargerOfBoth,
+    // Of every rectangle with its corner there, the one that covers the most pixels: each width
+    // the row's run allows, as tall as the rows below repeat it.
+    LargestArea,
 };
 
 // The strategy the compact table uses. Measured with bench/compact_strategies (run by
@@ -72,6 +75,7 @@ private:
     };
     Extent rowsFirst(int x, int y) const;
     Extent columnsFirst(int x, int y) const;
+    Extent largestArea(int x, int y) const;
     Extent extentAt(int x, int y) const;
 
     int m_width;
