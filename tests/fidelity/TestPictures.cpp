@@ -254,6 +254,27 @@ TestPicture barsOnTableColor() {
     return {"bars-on-table-color", std::move(picture), 0xFFFFFF};
 }
 
+// Wider than the 1000 columns a colspan counts: a run of 1250 pixels, a block 1100 wide and
+// 3 tall, and a row of short runs that ends in a long one, so the cells must be cut at 1000.
+TestPicture widerThanAThousand() {
+    ColorSource source(111);
+    const auto palette = source.palette(4);
+    const int width = 1300;
+    MemoryPicture picture = randomRuns(source, width, 7, palette, 40);
+    for (int x = 20; x < 1270; ++x) {
+        picture.setPixel(x, 0, palette[2]);
+    }
+    for (int y = 2; y < 5; ++y) {
+        for (int x = 150; x < 1250; ++x) {
+            picture.setPixel(x, y, palette[3]);
+        }
+    }
+    for (int x = 200; x < width; ++x) {
+        picture.setPixel(x, 6, palette[1]);
+    }
+    return {"wide-1300x7", std::move(picture), palette[0]};
+}
+
 } // namespace
 
 quadrino::MemoryPicture scaledPicture(const quadrino::Picture& picture, int scale) {
@@ -279,6 +300,7 @@ std::vector<TestPicture> makeCompactPictures() {
     pictures.push_back(shortColors());
     pictures.push_back(logoWithHoles());
     pictures.push_back(barsOnTableColor());
+    pictures.push_back(widerThanAThousand());
     return pictures;
 }
 
