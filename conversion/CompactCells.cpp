@@ -201,7 +201,45 @@ CompactCells::CompactCells(const Picture& picture, ColorValue background, CellSt
         m_uncolored = counter.best(rowAt(0)[0]);
         m_tableHasColor = true;
     }
+    chooseDirection();
     m_roomForRow = width * longestCell + storeSlack;
+}
+
+void CompactCells::chooseDirection() {
+    // Uncoloured pixels at the start and at the end of the rows; rows held once count as often as
+    // they appear. Each scan stops at the first coloured pixel, so a photograph costs nothing.
+    long long leading = 0;
+    long long trailing = 0;
+    for (int y = 0; y < m_height; ++y) {
+        const ColorValue* const row = rowAt(y);
+        int start = 0;
+        while (start < m_width && row[start] == m_uncolored) {
+            ++start;
+        }
+        if (start == m_width) {
+            continue; // left out whichever way the table runs
+        }
+        int end = m_width;
+        while (end > start && row[end - 1] == m_uncolored) {
+            --end;
+        }
+        leading += start;
+        trailing += m_width - end;
+    }
+    // Only a clearly wider left side turns the table: where both sides are alike, which way the
+    // rectangles are cut matters as much as the side left out, and that is not known beforehand
+    // (measured on ImageMagick's logo, whose left side is half as wide again, and its wizard,
+    // whose sides differ by 2 %).
+    m_rightToLeft = leading > trailing + trailing / 4;
+    if (!m_rightToLeft) {
+        return;
+    }
+    for (int y = 0; y < m_height; ++y) {
+        if (y == 0 || rowAt(y) != rowAt(y - 1)) {
+            auto* const row = const_cast<ColorValue*>(rowAt(y));
+            std::reverse(row, row + m_width);
+        }
+    }
 }
 
 CompactCells::Extent CompactCells::rowsFirst(int x, int y) const {
@@ -255,33 +293,62 @@ CompactCells::Extent CompactCells::columnsFirst(int x, int y) const {
     return {width, height};
 }
 
-CompactCells::Extent CompactCells::largestArea(int x, int y) const {
+int CompactCells::spanBytes(int width, int height, int y) const {
+    const auto digits = [](int value) {
+        int count = 1;
+        for (; value >= 10; value /= 10) {
+            ++count;
+        }
+        return count;
+    };
+    int bytes = static_cast<int>(cellOpening.size()) + 1;
+    if (width > 1) {
+        bytes += static_cast<int>(colspanAttribute.size()) + digits(width);
+    }
+    if (height > 1) {
+        bytes += static_cast<int>(rowspanAttribute.size()) +
+                 (y + height == m_height ? 1 : digits(height));
+    }
+    return bytes;
+}
+
+CompactCells::Extent CompactCells::fewestBytes(int x, int y) const {
     const ColorValue color = pixel(x, y);
+    char text[8];
+    const int colorBytes =
+        color == m_uncolored
+            ? 0
+            : static_cast<int>(bgcolorAttribute.size() + (writeColor(text, color) - text));
     const int widthLimit = std::min(m_width - x, maxColumnSpan);
     int width = 1;
     while (width < widthLimit && pixel(x + width, y) == color &&
            m_coveredUntil[static_cast<std::size_t>(x + width)] <= y) {
         ++width;
     }
+    // Pixels per byte compared as cross products: area * bestBytes > bestArea * bytes.
     Extent best{width, 1};
     long long bestArea = width;
+    long long bestBytes = spanBytes(width, 1, y) + colorBytes;
     const int heightLimit = std::min(m_height - y, maxRowSpan);
     for (int height = 2; height <= heightLimit; ++height) {
         const ColorValue* const row = rowAt(y + height - 1);
+        // A row held once with the one above it repeats the run as that one did.
         if (row != rowAt(y + height - 2)) {
             int run = 0;
             while (run < width && row[x + run] == color) {
                 ++run;
             }
+            if (run == 0) {
+                break;
+            }
             width = run;
         }
-        if (width == 0) {
-            break;
-        }
         const long long area = static_cast<long long>(width) * height;
-        if (area > bestArea) {
-            bestArea = area;
+        const long long bytes = spanBytes(width, height, y) + colorBytes;
+        if (area * bestBytes > bestArea * bytes) {
             best = {width, height};
+            bestArea = area;
+            bestBytes = bytes;
         }
     }
     return best;
@@ -293,8 +360,8 @@ CompactCells::Extent CompactCells::extentAt(int x, int y) const {
         return rowsFirst(x, y);
     case CellStrategy::ColumnsFirst:
         return columnsFirst(x, y);
-    case CellStrategy::LargestArea:
-        return largestArea(x, y);
+    case CellStrategy::FewestBytes:
+        return fewestBytes(x, y);
     case CellStrategy::LargerOfBoth:
         break;
     }
@@ -345,7 +412,11 @@ char* CompactCells::writeRow(int y, char* out) {
         }
         if (extent.height > 1) {
             out = writeText(out, rowspanAttribute);
-            out = detail::writeDecimal(out, static_cast<std::uint32_t>(extent.height));
+            if (y + extent.height == m_height) {
+                *out++ = '0';
+            } else {
+                out = detail::writeDecimal(out, static_cast<std::uint32_t>(extent.height));
+            }
         }
         if (color != m_uncolored) {
             out = writeText(out, bgcolorAttribute);

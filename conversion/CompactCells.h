@@ -12,7 +12,7 @@ namespace quadrino {
 
 // How the compact table cuts the picture into rectangles of one colour. Every strategy scans the
 // pixels row by row and places a rectangle at each pixel that no earlier rectangle covers; they
-// differ in which way the rectangle grows first.
+// differ in which of the rectangles with their corner there they take.
 enum class CellStrategy {
     // As wide as the row's run allows, then as tall as every row below repeats that run.
     RowsFirst,
@@ -20,20 +20,20 @@ enum class CellStrategy {
     ColumnsFirst,
     // Both of the above, keeping the one that covers more pixels.
     LargerOfBoth,
-    // Of every rectangle with its corner there, the one that covers the most pixels: each width
-    // the row's run allows, as tall as the rows below repeat it.
-    LargestArea,
+    // Of every widest rectangle for each height (the run of the first row, narrowed to what each
+    // row below repeats), the one that covers the most pixels per byte of its cell's markup.
+    FewestBytes,
 };
 
 // The strategy the compact table uses. Measured with bench/compact_strategies (run by
 // bench/compact-size-report.sh) on ImageMagick's built-in pictures, bmpsuite's good files and the
-// photograph-like 3840 x 2160 picture: trying both ways and keeping the larger rectangle gave the
-// fewest bytes on all of them but one, though never by much (logo: 445,950 bytes against 446,258
-// rows first and 447,270 columns first; wizard: 1,658,510 against 1,661,474 and 1,661,470; only
-// bmpsuite's pal4 came out 10 bytes longer than columns first). Its cost
-// stays small because a pixel unlike its right and lower neighbours, most of a photograph, never
-// reaches the strategy at all.
-inline constexpr CellStrategy chosenCellStrategy = CellStrategy::LargerOfBoth;
+// photograph-like 3840 x 2160 picture: the most pixels per byte gave the fewest bytes on every
+// one of them (logo: 438,003 bytes against 439,225 for the larger of both ways, 439,457 rows
+// first and 440,580 columns first; wizard: 1,647,566 against 1,649,733; granite: 238,606 against
+// 241,324), and no picture came out longer. Keeping the larger rectangle by area alone came out
+// between the two. Its cost stays small because a pixel unlike its right and lower neighbours,
+// most of a photograph, never reaches the strategy at all.
+inline constexpr CellStrategy chosenCellStrategy = CellStrategy::FewestBytes;
 
 // Browsers read colspan above 1000 as 1000 and rowspan above 65534 as 65534, so no cell may span
 // more than that.
@@ -48,7 +48,8 @@ inline constexpr int maxRowSpan = 65534;
 // background colour, the table itself carries the commonest colour instead and cells of that
 // colour carry no bgcolor. Cells of the uncoloured kind that reach the right edge of the picture
 // are left out: nothing follows them in their rows, so no other cell moves, and what shows there
-// is the same without them.
+// is the same without them. A cell that reaches the last row says rowspan=0, which spans to the
+// end of the rows in every browser and is shorter than the count.
 class CompactCells {
 public:
     CompactCells(const Picture& picture, ColorValue background, CellStrategy strategy);
@@ -56,6 +57,10 @@ public:
     // The colour the table carries, when no cell shows the page.
     bool tableHasColor() const { return m_tableHasColor; }
     ColorValue tableColor() const { return m_uncolored; }
+    // Whether the table runs right to left (dir=rtl): chosen when more uncoloured pixels start
+    // the rows than end them, so that the ones left out are the larger side. The cells are then
+    // those of the mirrored picture.
+    bool rightToLeft() const { return m_rightToLeft; }
 
     // Bytes of room writeRow() needs for any row, a few bytes of slack for fixed-size stores
     // included.
@@ -75,7 +80,11 @@ private:
     };
     Extent rowsFirst(int x, int y) const;
     Extent columnsFirst(int x, int y) const;
-    Extent largestArea(int x, int y) const;
+    Extent fewestBytes(int x, int y) const;
+    // The bytes of the markup of a cell of that size starting in row y, its colour's text aside.
+    int spanBytes(int width, int height, int y) const;
+    // Sets m_rightToLeft and, when it is set, mirrors every row held.
+    void chooseDirection();
     Extent extentAt(int x, int y) const;
 
     int m_width;
@@ -94,6 +103,7 @@ private:
     // The colour whose cells carry no bgcolor: the background, or the table's colour.
     ColorValue m_uncolored;
     bool m_tableHasColor = false;
+    bool m_rightToLeft = false;
     std::size_t m_roomForRow = 0;
 };
 

@@ -275,6 +275,28 @@ TestPicture widerThanAThousand() {
     return {"wide-1300x7", std::move(picture), palette[0]};
 }
 
+// A wide left margin of background that changes from row to row, so the compact table runs
+// right to left; one row is all background and a bar reaches the last row.
+TestPicture leftMargin() {
+    ColorSource source(112);
+    const auto palette = source.palette(5);
+    const int width = 90;
+    const int height = 40;
+    MemoryPicture picture = randomRuns(source, width, height, palette, 12);
+    for (int y = 0; y < height; ++y) {
+        const int margin = y == 17 ? width : 30 + (y * 11) % 25;
+        for (int x = 0; x < margin; ++x) {
+            picture.setPixel(x, y, palette[0]);
+        }
+    }
+    for (int y = 20; y < height; ++y) {
+        for (int x = 80; x < 84; ++x) {
+            picture.setPixel(x, y, palette[4]);
+        }
+    }
+    return {"left-margin", std::move(picture), palette[0]};
+}
+
 } // namespace
 
 quadrino::MemoryPicture scaledPicture(const quadrino::Picture& picture, int scale) {
@@ -301,6 +323,7 @@ std::vector<TestPicture> makeCompactPictures() {
     pictures.push_back(logoWithHoles());
     pictures.push_back(barsOnTableColor());
     pictures.push_back(widerThanAThousand());
+    pictures.push_back(leftMargin());
     return pictures;
 }
 
