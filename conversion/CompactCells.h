@@ -27,12 +27,16 @@ enum class CellStrategy {
 
 // The strategy the compact table uses. Measured with bench/compact_strategies (run by
 // bench/compact-size-report.sh) on ImageMagick's built-in pictures, bmpsuite's good files and the
-// photograph-like 3840 x 2160 picture: the most pixels per byte gave the fewest bytes on every
-// one of them (logo: 438,003 bytes against 439,225 for the larger of both ways, 439,457 rows
-// first and 440,580 columns first; wizard: 1,647,566 against 1,649,733; granite: 238,606 against
-// 241,324), and no picture came out longer. Keeping the larger rectangle by area alone came out
-// between the two. Its cost stays small because a pixel unlike its right and lower neighbours,
-// most of a photograph, never reaches the strategy at all.
+// photograph-like 3840 x 2160 picture, with the table's height shared by its rows, rowspan=0 and
+// the choice of direction in place: the most pixels per byte gave the fewest bytes on all of them
+// but bmpsuite's four 16-bit files (logo: 439,059 bytes against 440,036 for the larger of both
+// ways, 440,650 rows first and 441,080 columns first; wizard: 1,650,015 against 1,652,318;
+// granite: 239,524 against 242,242; the photograph the same 157,076,514 with every one). Those
+// four, as Qt decodes them, came out 3 to 4 % shorter rows first (rgb16: 82,868 against 86,304),
+// a price in a few pictures of fine bands for a gain in every drawing. Weighing a rectangle
+// narrower than its first row's run with the cell that run still needs made logo and wizard
+// longer. Its cost stays small because a pixel unlike its right and lower neighbours, most of a
+// photograph, never reaches the strategy at all.
 inline constexpr CellStrategy chosenCellStrategy = CellStrategy::FewestBytes;
 
 // Browsers read colspan above 1000 as 1000 and rowspan above 65534 as 65534, so no cell may span
