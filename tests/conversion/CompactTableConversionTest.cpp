@@ -269,6 +269,11 @@ std::vector<RoundTripCase> roundTripCases() {
     MemoryPicture tall(3, 70, red);
     tall.setPixel(1, 69, white);
     cases.push_back({"tallBlock", std::move(tall), blue});
+    // Taller than the 65534 rows a rowspan counts: the column is cut there, and the rest reaches
+    // the last row with rowspan=0, which must not span past the cut either.
+    MemoryPicture taller(2, 65600, blue);
+    taller.setPixel(1, 0, white);
+    cases.push_back({"tallerThanRowSpans", std::move(taller), white});
     return cases;
 }
 
