@@ -50,10 +50,11 @@ inline constexpr int maxRowSpan = 65534;
 //
 // Cells of the background colour carry no bgcolor and show the page. When no pixel has the
 // background colour, the table itself carries the commonest colour instead and cells of that
-// colour carry no bgcolor. Cells of the uncoloured kind that reach the right edge of the picture
-// are left out: nothing follows them in their rows, so no other cell moves, and what shows there
-// is the same without them. A cell that reaches the last row says rowspan=0, which spans to the
-// end of the rows in every browser and is shorter than the count.
+// colour carry no bgcolor. Cells of the uncoloured kind that reach the end of their row (the
+// right edge, or the left one in a right-to-left table) are left out: nothing follows them in
+// their rows, so no other cell moves, and what shows there is the same without them. A cell that
+// reaches the last row says rowspan=0, which spans to the end of the rows in every browser and is
+// shorter than the count.
 class CompactCells {
 public:
     CompactCells(const Picture& picture, ColorValue background, CellStrategy strategy);
