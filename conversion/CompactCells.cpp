@@ -206,22 +206,28 @@ CompactCells::CompactCells(const Picture& picture, ColorValue background, CellSt
 }
 
 void CompactCells::chooseDirection() {
-    // Uncoloured pixels at the start and at the end of the rows; rows held once count as often as
-    // they appear. Each scan stops at the first coloured pixel, so a photograph costs nothing.
+    // Uncoloured pixels at the start and at the end of the rows. A row held once with the one
+    // above counts what that one counted, and a flat uncoloured row, left out whichever way the
+    // table runs, counts nothing: a flat picture is then never scanned again. Each scan stops at
+    // the first coloured pixel, so a photograph costs nothing either.
     long long leading = 0;
     long long trailing = 0;
+    int start = 0;
+    int end = m_width;
     for (int y = 0; y < m_height; ++y) {
         const ColorValue* const row = rowAt(y);
-        int start = 0;
-        while (start < m_width && row[start] == m_uncolored) {
-            ++start;
+        if (m_rowIsFlat[static_cast<std::size_t>(y)] && row[0] == m_uncolored) {
+            continue;
         }
-        if (start == m_width) {
-            continue; // left out whichever way the table runs
-        }
-        int end = m_width;
-        while (end > start && row[end - 1] == m_uncolored) {
-            --end;
+        if (y == 0 || row != rowAt(y - 1)) {
+            start = 0;
+            while (start < m_width && row[start] == m_uncolored) {
+                ++start;
+            }
+            end = m_width;
+            while (end > start && row[end - 1] == m_uncolored) {
+                --end;
+            }
         }
         leading += start;
         trailing += m_width - end;
