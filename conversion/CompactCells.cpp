@@ -70,26 +70,31 @@ char* writeText(char* out, std::string_view text) {
 class FrequentColor {
 public:
     void add(ColorValue color) {
-        // One pass finds both the slot holding the colour (live colours are never repeated) and
-        // the first free slot; in a photograph nearly every run misses and the counts then all
-        // drop, so this runs once per run and must stay free of early exits.
-        int held = -1;
-        int free = -1;
-        for (int i = slotCount - 1; i >= 0; --i) {
-            const auto slot = static_cast<std::size_t>(i);
-            held = m_counts[slot] != 0 && m_colors[slot] == color ? i : held;
-            free = m_counts[slot] == 0 ? i : free;
-        }
-        if (held >= 0) {
-            ++m_counts[static_cast<std::size_t>(held)];
-        } else if (free >= 0) {
-            m_colors[static_cast<std::size_t>(free)] = color;
-            m_counts[static_cast<std::size_t>(free)] = 1;
-        } else {
-            for (std::uint32_t& count : m_counts) {
-                --count;
+        // In a photograph nearly every run misses every slot once all are taken, so the search
+        // for a free slot is skipped while none is free and the counts drop in one plain loop;
+        // the search for the colour stays first, where its misses are well predicted.
+        for (std::size_t i = 0; i < slotCount; ++i) {
+            if (m_colors[i] == color && m_counts[i] != 0) {
+                ++m_counts[i];
+                return;
             }
         }
+        if (m_used < slotCount) {
+            for (std::size_t i = 0; i < slotCount; ++i) {
+                if (m_counts[i] == 0) {
+                    m_colors[i] = color;
+                    m_counts[i] = 1;
+                    ++m_used;
+                    return;
+                }
+            }
+        }
+        std::size_t emptied = 0;
+        for (std::size_t i = 0; i < slotCount; ++i) {
+            --m_counts[i];
+            emptied += m_counts[i] == 0 ? 1 : 0;
+        }
+        m_used -= emptied;
     }
 
     // The candidate with the highest count; the first colour added when none survived.
@@ -99,9 +104,11 @@ public:
     }
 
 private:
-    static constexpr int slotCount = 15;
+    static constexpr std::size_t slotCount = 15;
     std::array<ColorValue, slotCount> m_colors{};
     std::array<std::uint32_t, slotCount> m_counts{};
+    // Slots whose count is not 0.
+    std::size_t m_used = 0;
 };
 
 // Whether any of the values equals color. Written as a count and a difference so that GCC turns
