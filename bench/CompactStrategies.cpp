@@ -52,6 +52,7 @@ int main(int argc, char* argv[]) {
         {CellStrategy::RowsFirst, "rows-first"},
         {CellStrategy::ColumnsFirst, "columns-first"},
         {CellStrategy::LargerOfBoth, "larger-of-both"},
+        {CellStrategy::FewestBytes, "fewest-bytes"},
     };
     std::printf("%-28s", "picture");
     for (const auto& [strategy, name] : strategies) {

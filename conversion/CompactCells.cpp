@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -69,56 +70,64 @@ char* writeText(char* out, std::string_view text) {
 class FrequentColor {
 public:
     void add(ColorValue color) {
-        for (Slot& slot : m_slots) {
-            if (slot.count != 0 && slot.color == color) {
-                ++slot.count;
+        // In a photograph nearly every run misses every slot once all are taken, so the search
+        // for a free slot is skipped while none is free and the counts drop in one plain loop;
+        // the search for the colour stays first, where its misses are well predicted.
+        for (std::size_t i = 0; i < slotCount; ++i) {
+            if (m_colors[i] == color && m_counts[i] != 0) {
+                ++m_counts[i];
                 return;
             }
         }
-        for (Slot& slot : m_slots) {
-            if (slot.count == 0) {
-                slot = {color, 1};
-                return;
+        if (m_used < slotCount) {
+            for (std::size_t i = 0; i < slotCount; ++i) {
+                if (m_counts[i] == 0) {
+                    m_colors[i] = color;
+                    m_counts[i] = 1;
+                    ++m_used;
+                    return;
+                }
             }
         }
-        for (Slot& slot : m_slots) {
-            --slot.count;
+        std::size_t emptied = 0;
+        for (std::size_t i = 0; i < slotCount; ++i) {
+            --m_counts[i];
+            emptied += m_counts[i] == 0 ? 1 : 0;
         }
+        m_used -= emptied;
     }
 
     // The candidate with the highest count; the first colour added when none survived.
     ColorValue best(ColorValue fallback) const {
-        const auto it =
-            std::max_element(m_slots.begin(), m_slots.end(),
-                             [](const Slot& a, const Slot& b) { return a.count < b.count; });
-        return it->count == 0 ? fallback : it->color;
+        const auto it = std::max_element(m_counts.begin(), m_counts.end());
+        return *it == 0 ? fallback : m_colors[static_cast<std::size_t>(it - m_counts.begin())];
     }
 
 private:
-    struct Slot {
-        ColorValue color = 0;
-        std::size_t count = 0;
-    };
-    std::array<Slot, 15> m_slots{};
+    static constexpr std::size_t slotCount = 15;
+    std::array<ColorValue, slotCount> m_colors{};
+    std::array<std::uint32_t, slotCount> m_counts{};
+    // Slots whose count is not 0.
+    std::size_t m_used = 0;
 };
 
-// Whether any of the values equals color. Without an early exit the compiler turns the loop into
-// vector compares; std::find stops at the first match and so stays one compare at a time, which
-// on a flat picture is most of the conversion's time.
+// Whether any of the values equals color. Written as a count and a difference so that GCC turns
+// both loops into vector compares: std::find, an early exit or a bool accumulator keeps them one
+// compare at a time, and on a flat picture these scans were most of the conversion's time.
 bool contains(const ColorValue* values, int count, ColorValue color) {
-    bool found = false;
+    unsigned matches = 0;
     for (int i = 0; i < count; ++i) {
-        found |= values[i] == color;
+        matches += values[i] == color ? 1u : 0u;
     }
-    return found;
+    return matches != 0;
 }
 
 bool allEqual(const ColorValue* values, int count, ColorValue color) {
-    bool equal = true;
+    ColorValue difference = 0;
     for (int i = 0; i < count; ++i) {
-        equal &= values[i] == color;
+        difference |= values[i] ^ color;
     }
-    return equal;
+    return difference == 0;
 }
 
 } // namespace
@@ -151,26 +160,45 @@ CompactCells::CompactCells(const Picture& picture, ColorValue background, CellSt
     : m_width(picture.width())
     , m_height(picture.height())
     , m_strategy(strategy)
+    , m_rows(static_cast<std::size_t>(m_height))
     , m_rowIsFlat(static_cast<std::size_t>(m_height))
     , m_coveredUntil(static_cast<std::size_t>(m_width), 0)
     , m_uncolored(background) {
-    m_pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) *
-                    sizeof(ColorValue));
+    const std::size_t width = static_cast<std::size_t>(m_width);
+    // Room for every row; the mapping is only touched, and so only held, as far as rows are kept.
+    m_pixels.resize(width * static_cast<std::size_t>(m_height) * sizeof(ColorValue));
     // The table's colour is counted on a few hundred rows spread over the picture: a colour that
     // covers much of the picture shows in them, and a photograph's millions of runs cost nothing.
     const int countEvery = std::max(1, m_height / 256);
     FrequentColor counter;
     bool backgroundFound = false;
+    auto* next = reinterpret_cast<ColorValue*>(m_pixels.data());
+    const ColorValue* previous = nullptr;
     for (int y = 0; y < m_height; ++y) {
-        auto* const row = const_cast<ColorValue*>(rowAt(y));
-        picture.readRow(y, row);
-        backgroundFound = backgroundFound || contains(row, m_width, background);
-        m_rowIsFlat[static_cast<std::size_t>(y)] = allEqual(row, m_width, row[0]);
+        const auto row = static_cast<std::size_t>(y);
+        picture.readRow(y, next);
+        // A row equal to the one above shares its pixels: a flat picture or band then holds one
+        // row, and its next rows are read into the same cache-warm place instead of fresh pages.
+        if (previous != nullptr && std::memcmp(next, previous, width * sizeof(ColorValue)) == 0) {
+            m_rows[row] = previous;
+            m_rowIsFlat[row] = m_rowIsFlat[row - 1];
+        } else {
+            m_rows[row] = next;
+            previous = next;
+            next += width;
+            backgroundFound = backgroundFound || contains(previous, m_width, background);
+            m_rowIsFlat[row] = allEqual(previous, m_width, previous[0]);
+        }
         if (!backgroundFound && y % countEvery == 0) {
+            const ColorValue* const pixels = m_rows[row];
+            if (m_rowIsFlat[row]) {
+                counter.add(pixels[0]);
+                continue;
+            }
             for (int x = 0; x < m_width;) {
-                const ColorValue color = row[x];
+                const ColorValue color = pixels[x];
                 counter.add(color);
-                while (x < m_width && row[x] == color) {
+                while (x < m_width && pixels[x] == color) {
                     ++x;
                 }
             }
@@ -180,7 +208,51 @@ CompactCells::CompactCells(const Picture& picture, ColorValue background, CellSt
         m_uncolored = counter.best(rowAt(0)[0]);
         m_tableHasColor = true;
     }
-    m_roomForRow = static_cast<std::size_t>(m_width) * longestCell + storeSlack;
+    chooseDirection();
+    m_roomForRow = width * longestCell + storeSlack;
+}
+
+void CompactCells::chooseDirection() {
+    // Uncoloured pixels at the start and at the end of the rows. A row held once with the one
+    // above counts what that one counted, and a flat uncoloured row, left out whichever way the
+    // table runs, counts nothing: a flat picture is then never scanned again. Each scan stops at
+    // the first coloured pixel, so a photograph costs nothing either.
+    long long leading = 0;
+    long long trailing = 0;
+    int start = 0;
+    int end = m_width;
+    for (int y = 0; y < m_height; ++y) {
+        const ColorValue* const row = rowAt(y);
+        if (m_rowIsFlat[static_cast<std::size_t>(y)] && row[0] == m_uncolored) {
+            continue;
+        }
+        if (y == 0 || row != rowAt(y - 1)) {
+            start = 0;
+            while (start < m_width && row[start] == m_uncolored) {
+                ++start;
+            }
+            end = m_width;
+            while (end > start && row[end - 1] == m_uncolored) {
+                --end;
+            }
+        }
+        leading += start;
+        trailing += m_width - end;
+    }
+    // Only a clearly wider left side turns the table: where both sides are alike, which way the
+    // rectangles are cut matters as much as the side left out, and that is not known beforehand
+    // (measured on ImageMagick's logo, whose left side is half as wide again, and its wizard,
+    // whose sides differ by 2 %).
+    m_rightToLeft = leading > trailing + trailing / 4;
+    if (!m_rightToLeft) {
+        return;
+    }
+    for (int y = 0; y < m_height; ++y) {
+        if (y == 0 || rowAt(y) != rowAt(y - 1)) {
+            auto* const row = const_cast<ColorValue*>(rowAt(y));
+            std::reverse(row, row + m_width);
+        }
+    }
 }
 
 CompactCells::Extent CompactCells::rowsFirst(int x, int y) const {
@@ -196,6 +268,10 @@ CompactCells::Extent CompactCells::rowsFirst(int x, int y) const {
     const int heightLimit = std::min(m_height - y, maxRowSpan);
     int height = 1;
     for (; height < heightLimit; ++height) {
+        // A row held once with the one above it repeats the run as that one did.
+        if (rowAt(y + height) == rowAt(y + height - 1)) {
+            continue;
+        }
         const ColorValue* const below = rowAt(y + height) + x;
         if (std::find_if(below, below + width, [color](ColorValue c) { return c != color; }) !=
             below + width) {
@@ -230,12 +306,75 @@ CompactCells::Extent CompactCells::columnsFirst(int x, int y) const {
     return {width, height};
 }
 
+int CompactCells::spanBytes(int width, int height, int y) const {
+    const auto digits = [](int value) {
+        int count = 1;
+        for (; value >= 10; value /= 10) {
+            ++count;
+        }
+        return count;
+    };
+    int bytes = static_cast<int>(cellOpening.size()) + 1;
+    if (width > 1) {
+        bytes += static_cast<int>(colspanAttribute.size()) + digits(width);
+    }
+    if (height > 1) {
+        bytes += static_cast<int>(rowspanAttribute.size()) +
+                 (y + height == m_height ? 1 : digits(height));
+    }
+    return bytes;
+}
+
+CompactCells::Extent CompactCells::fewestBytes(int x, int y) const {
+    const ColorValue color = pixel(x, y);
+    char text[8];
+    const int colorBytes =
+        color == m_uncolored
+            ? 0
+            : static_cast<int>(bgcolorAttribute.size() + (writeColor(text, color) - text));
+    const int widthLimit = std::min(m_width - x, maxColumnSpan);
+    int width = 1;
+    while (width < widthLimit && pixel(x + width, y) == color &&
+           m_coveredUntil[static_cast<std::size_t>(x + width)] <= y) {
+        ++width;
+    }
+    // Pixels per byte compared as cross products: area * bestBytes > bestArea * bytes.
+    Extent best{width, 1};
+    long long bestArea = width;
+    long long bestBytes = spanBytes(width, 1, y) + colorBytes;
+    const int heightLimit = std::min(m_height - y, maxRowSpan);
+    for (int height = 2; height <= heightLimit; ++height) {
+        const ColorValue* const row = rowAt(y + height - 1);
+        // A row held once with the one above it repeats the run as that one did.
+        if (row != rowAt(y + height - 2)) {
+            int run = 0;
+            while (run < width && row[x + run] == color) {
+                ++run;
+            }
+            if (run == 0) {
+                break;
+            }
+            width = run;
+        }
+        const long long area = static_cast<long long>(width) * height;
+        const long long bytes = spanBytes(width, height, y) + colorBytes;
+        if (area * bestBytes > bestArea * bytes) {
+            best = {width, height};
+            bestArea = area;
+            bestBytes = bytes;
+        }
+    }
+    return best;
+}
+
 CompactCells::Extent CompactCells::extentAt(int x, int y) const {
     switch (m_strategy) {
     case CellStrategy::RowsFirst:
         return rowsFirst(x, y);
     case CellStrategy::ColumnsFirst:
         return columnsFirst(x, y);
+    case CellStrategy::FewestBytes:
+        return fewestBytes(x, y);
     case CellStrategy::LargerOfBoth:
         break;
     }
@@ -274,7 +413,8 @@ char* CompactCells::writeRow(int y, char* out) {
             std::memcpy(out, "<td bgcolor=", 12);
             out = writeColor(out + 12, color);
             *out++ = '>';
-            coveredUntil[x] = y + 1;
+            // coveredUntil[x] stays as it is: a cell of one row is never looked at from the rows
+            // below, and later cells of this row lie to its right.
             ++x;
             continue;
         }
@@ -285,7 +425,11 @@ char* CompactCells::writeRow(int y, char* out) {
         }
         if (extent.height > 1) {
             out = writeText(out, rowspanAttribute);
-            out = detail::writeDecimal(out, static_cast<std::uint32_t>(extent.height));
+            if (y + extent.height == m_height) {
+                *out++ = '0';
+            } else {
+                out = detail::writeDecimal(out, static_cast<std::uint32_t>(extent.height));
+            }
         }
         if (color != m_uncolored) {
             out = writeText(out, bgcolorAttribute);

@@ -59,13 +59,20 @@ template <class Lines> void writeFrameLines(const Picture& picture, Lines& lines
     lines.add("</td></tr></table>");
 }
 
-// The compact table: one line for the table and its columns, then one per picture row, whose
-// opening pins the row's height even when every cell in it comes from above.
+// The compact table: one line for the table and its columns, then one per picture row. The
+// columns pin every width; the rows carry no height of their own and share the table's equally,
+// which every browser does for rows whose empty cells ask for none, so even a row whose cells all
+// come from above keeps its share.
 template <class Lines>
 void writeCompactLines(const Picture& picture, ColorValue background, int scale,
                        CellStrategy strategy, Lines& lines) {
     CompactCells cells(picture, background, strategy);
     std::string opening = "<table cellspacing=0 cellpadding=0";
+    if (cells.rightToLeft()) {
+        opening += " dir=rtl";
+    }
+    opening += " height=";
+    opening += std::to_string(static_cast<long long>(picture.height()) * scale);
     if (cells.tableHasColor()) {
         opening += " bgcolor=";
         opening += compactColorText(cells.tableColor());
@@ -73,9 +80,8 @@ void writeCompactLines(const Picture& picture, ColorValue background, int scale,
     opening += '>';
     lines.add(opening);
     lines.add(compactColumns(picture.width(), scale));
-    const std::string rowOpening = "<tr height=" + integerText(scale) + ">";
     for (int y = 0; y < picture.height(); ++y) {
-        lines.add(rowOpening);
+        lines.add("<tr>");
         char* const out = lines.beginAppendToLast(cells.roomForRow());
         lines.endAppendToLast(cells.writeRow(y, out));
     }

@@ -2,12 +2,15 @@
 
 // Reads a compact table's markup back into the grid of colours a browser would paint, following
 // HTML's rules rather than the writer's code: cells take the next free slots of their row,
-// colours are read by the legacy colour rules, a cell without bgcolor shows the table's colour or
-// the page.
+// rowspan=0 reaches the last row, dir=rtl numbers the columns from the right, rows without a
+// height share the table's, colours are read by the legacy colour rules, and a cell without
+// bgcolor shows the table's colour or the page.
 
 #include "conversion/ColorValue.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -128,10 +131,21 @@ inline MarkupGrid gridOf(const std::string& markup) {
         throw std::runtime_error("not one table");
     }
     MarkupGrid grid;
+    const Tag& table = tags.front();
     std::optional<ColorValue> tableColor;
-    if (const auto it = tags.front().attributes.find("bgcolor");
-        it != tags.front().attributes.end()) {
+    if (const auto it = table.attributes.find("bgcolor"); it != table.attributes.end()) {
         tableColor = legacyColor(it->second);
+    }
+    bool rightToLeft = false;
+    if (const auto it = table.attributes.find("dir"); it != table.attributes.end()) {
+        if (it->second != "rtl") {
+            throw std::runtime_error("dir=" + it->second);
+        }
+        rightToLeft = true;
+    }
+    int rowCount = 0;
+    for (const Tag& tag : tags) {
+        rowCount += tag.name == "tr" ? 1 : 0;
     }
     struct Cell {
         int x, y, colspan, rowspan;
@@ -157,6 +171,9 @@ inline MarkupGrid gridOf(const std::string& markup) {
                 throw std::runtime_error("cell before the first row");
             }
             Cell cell{0, y, numberOr(tag, "colspan", 1), numberOr(tag, "rowspan", 1), {}};
+            if (cell.rowspan == 0) {
+                cell.rowspan = rowCount - y;
+            }
             if (cell.colspan < 1 || cell.colspan > 1000 || cell.rowspan < 1 ||
                 cell.rowspan > 65534) {
                 throw std::runtime_error("a span that browsers cut");
@@ -195,6 +212,16 @@ inline MarkupGrid gridOf(const std::string& markup) {
     }
     grid.width = static_cast<int>(grid.columnWidths.size());
     grid.height = static_cast<int>(grid.rowHeights.size());
+    // Rows without a height share the table's equally; browsers agree on that only when no row
+    // has a height of its own, and only a share of whole pixels is exact.
+    const int tableHeight = numberOr(table, "height", -1);
+    if (tableHeight >= 0 && grid.height > 0) {
+        if (std::count(grid.rowHeights.begin(), grid.rowHeights.end(), -1) != grid.height ||
+            tableHeight % grid.height != 0) {
+            throw std::runtime_error("rows that do not share the table's height evenly");
+        }
+        grid.rowHeights.assign(static_cast<std::size_t>(grid.height), tableHeight / grid.height);
+    }
     grid.slots.assign(static_cast<std::size_t>(grid.width) * grid.height,
                       tableColor.value_or(pageShows));
     for (const Cell& cell : cells) {
@@ -208,6 +235,13 @@ inline MarkupGrid gridOf(const std::string& markup) {
             for (int c = cell.x; c < cell.x + cell.colspan; ++c) {
                 grid.slots[static_cast<std::size_t>(r) * grid.width + c] = *cell.color;
             }
+        }
+    }
+    if (rightToLeft) {
+        std::reverse(grid.columnWidths.begin(), grid.columnWidths.end());
+        for (int y = 0; y < grid.height; ++y) {
+            const auto row = grid.slots.begin() + static_cast<std::ptrdiff_t>(y) * grid.width;
+            std::reverse(row, row + grid.width);
         }
     }
     return grid;

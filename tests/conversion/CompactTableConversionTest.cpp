@@ -63,70 +63,71 @@ std::vector<WorkedExample> workedExamples() {
     const ColorValue b = blue;
     std::vector<WorkedExample> examples;
     // One cell spans both ways; the second row has only cells from above and the third only
-    // background reaching the right edge, so both keep nothing but their height.
+    // background reaching the right edge, so both are bare rows that take their share of the
+    // table's height.
     examples.push_back({"TwoByTwoBlock",
                         pictureOf({{r, r, w}, {r, r, w}, {w, w, w}}),
                         white,
                         1,
-                        {"<table cellspacing=0 cellpadding=0>", "<col span=3 width=1>",
-                         "<tr height=1><td colspan=2 rowspan=2 bgcolor=#F00>", "<tr height=1>",
-                         "<tr height=1>", "</table>"}});
-    // The bar down the left comes first; the foot takes the columns beside it in the last row.
+                        {"<table cellspacing=0 cellpadding=0 height=3>", "<col span=3 width=1>",
+                         "<tr><td colspan=2 rowspan=2 bgcolor=#F00>", "<tr>", "<tr>", "</table>"}});
+    // The bar down the left comes first and reaches the last row (rowspan=0); the foot takes the
+    // columns beside it in the last row.
     examples.push_back({"LShape",
                         pictureOf({{b, w, w}, {b, w, w}, {b, b, b}}),
                         white,
                         1,
-                        {"<table cellspacing=0 cellpadding=0>", "<col span=3 width=1>",
-                         "<tr height=1><td rowspan=3 bgcolor=#00F>", "<tr height=1>",
-                         "<tr height=1><td colspan=2 bgcolor=#00F>", "</table>"}});
+                        {"<table cellspacing=0 cellpadding=0 height=3>", "<col span=3 width=1>",
+                         "<tr><td rowspan=0 bgcolor=#00F>", "<tr>",
+                         "<tr><td colspan=2 bgcolor=#00F>", "</table>"}});
     // No background pixel, so the table carries the commonest colour (red and blue tie: the first
-    // seen wins) and red cells need no bgcolor. Every later row's cells come from above.
-    examples.push_back({"EveryRowFromAbove",
-                        pictureOf({{r, b}, {r, b}, {r, b}}),
-                        white,
-                        1,
-                        {"<table cellspacing=0 cellpadding=0 bgcolor=#F00>", "<col span=2 width=1>",
-                         "<tr height=1><td rowspan=3><td rowspan=3 bgcolor=#00F>", "<tr height=1>",
-                         "<tr height=1>", "</table>"}});
+    // seen wins) and red cells need no bgcolor. Red starts every row, so the table runs right to
+    // left and the red column, now at the end of the rows, is left out. Every later row's cells
+    // come from above.
+    examples.push_back(
+        {"EveryRowFromAbove",
+         pictureOf({{r, b}, {r, b}, {r, b}}),
+         white,
+         1,
+         {"<table cellspacing=0 cellpadding=0 dir=rtl height=3 bgcolor=#F00>",
+          "<col span=2 width=1>", "<tr><td rowspan=0 bgcolor=#00F>", "<tr>", "<tr>", "</table>"}});
     // Transparent holes show the page: a cell without bgcolor where something follows, nothing
     // where only holes follow.
-    examples.push_back(
-        {"TransparentHoles",
-         pictureOf({{hole, r, hole}, {green, hole, hole}}),
-         hole,
-         1,
-         {"<table cellspacing=0 cellpadding=0>", "<col span=3 width=1>",
-          "<tr height=1><td><td bgcolor=#F00>", "<tr height=1><td bgcolor=#0F0>", "</table>"}});
+    examples.push_back({"TransparentHoles",
+                        pictureOf({{hole, r, hole}, {green, hole, hole}}),
+                        hole,
+                        1,
+                        {"<table cellspacing=0 cellpadding=0 height=2>", "<col span=3 width=1>",
+                         "<tr><td><td bgcolor=#F00>", "<tr><td bgcolor=#0F0>", "</table>"}});
     // Every pixel a 4 x 4 block: columns and rows of 4, spans unchanged.
     examples.push_back({"ScaleFour",
                         pictureOf({{r, r, w}, {b, w, w}}),
                         white,
                         4,
-                        {"<table cellspacing=0 cellpadding=0>", "<col span=3 width=4>",
-                         "<tr height=4><td colspan=2 bgcolor=#F00>",
-                         "<tr height=4><td bgcolor=#00F>", "</table>"}});
+                        {"<table cellspacing=0 cellpadding=0 height=8>", "<col span=3 width=4>",
+                         "<tr><td colspan=2 bgcolor=#F00>", "<tr><td bgcolor=#00F>", "</table>"}});
     // A one-colour picture: the table's colour shows everything, no cell at all.
     examples.push_back({"Flat",
                         MemoryPicture(2, 2, 0x336699),
                         white,
                         1,
-                        {"<table cellspacing=0 cellpadding=0 bgcolor=#963>", "<col span=2 width=1>",
-                         "<tr height=1>", "<tr height=1>", "</table>"}});
+                        {"<table cellspacing=0 cellpadding=0 height=2 bgcolor=#963>",
+                         "<col span=2 width=1>", "<tr>", "<tr>", "</table>"}});
     return examples;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, CompactWorkedExamples, ::testing::ValuesIn(workedExamples()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Browsers cut colspan and col span at 1000: a longer run is split, and so are the columns.
+// Browsers cut colspan and col span at 1000: a longer run is split, and so are the columns. The
+// background pixel on the left turns the table right to left and is left out.
 TEST(CompactTable, SpansNeverPassAThousandColumns) {
     MemoryPicture picture(1201, 1, red);
     picture.setPixel(0, 0, white);
     EXPECT_EQ(compactOf(picture, white),
-              joinedWithCrLf({"<table cellspacing=0 cellpadding=0>",
+              joinedWithCrLf({"<table cellspacing=0 cellpadding=0 dir=rtl height=1>",
                               "<col span=1000 width=1><col span=201 width=1>",
-                              "<tr height=1><td><td colspan=1000 bgcolor=#F00><td colspan=200 "
-                              "bgcolor=#F00>",
+                              "<tr><td colspan=1000 bgcolor=#F00><td colspan=200 bgcolor=#F00>",
                               "</table>"}));
 }
 
@@ -248,9 +249,31 @@ std::vector<RoundTripCase> roundTripCases() {
     cases.push_back({"allBackground", MemoryPicture(9, 7, white), white});
     cases.push_back({"flat", MemoryPicture(9, 7, red), white});
     cases.push_back({"wideRuns", rectangles(random, 2300, 3, 2), white});
+    // Runs of equal rows, flat and not, that come back after other rows: each run is held once.
+    MemoryPicture bands(5, 12, red);
+    for (int y = 0; y < bands.height(); ++y) {
+        for (int x = 0; x < bands.width(); ++x) {
+            const int band = y / 3 % 3;
+            bands.setPixel(x, y, band == 0 ? white : band == 1 ? red : (x % 2 ? blue : white));
+        }
+    }
+    cases.push_back({"repeatedBands", std::move(bands), white});
+    // A wide, ragged left margin of background: the table runs right to left.
+    MemoryPicture margin = rectangles(random, 30, 20, 10);
+    for (int y = 0; y < margin.height(); ++y) {
+        for (int x = 0; x < 18 - y % 7; ++x) {
+            margin.setPixel(x, y, white);
+        }
+    }
+    cases.push_back({"leftMargin", std::move(margin), white});
     MemoryPicture tall(3, 70, red);
     tall.setPixel(1, 69, white);
     cases.push_back({"tallBlock", std::move(tall), blue});
+    // Taller than the 65534 rows a rowspan counts: the column is cut there, and the rest reaches
+    // the last row with rowspan=0, which must not span past the cut either.
+    MemoryPicture taller(2, 65600, blue);
+    taller.setPixel(1, 0, white);
+    cases.push_back({"tallerThanRowSpans", std::move(taller), white});
     return cases;
 }
 
@@ -259,7 +282,8 @@ std::vector<RoundTripCase> roundTripCases() {
 TEST(CompactTable, MarkupReadBackShowsEveryPixel) {
     for (const RoundTripCase& c : roundTripCases()) {
         for (const CellStrategy strategy :
-             {CellStrategy::RowsFirst, CellStrategy::ColumnsFirst, CellStrategy::LargerOfBoth}) {
+             {CellStrategy::RowsFirst, CellStrategy::ColumnsFirst, CellStrategy::LargerOfBoth,
+              CellStrategy::FewestBytes}) {
             for (const int scale : {1, 2}) {
                 SCOPED_TRACE(c.name + " strategy " + std::to_string(static_cast<int>(strategy)) +
                              " scale " + std::to_string(scale));

@@ -254,6 +254,49 @@ TestPicture barsOnTableColor() {
     return {"bars-on-table-color", std::move(picture), 0xFFFFFF};
 }
 
+// Wider than the 1000 columns a colspan counts: a run of 1250 pixels, a block 1100 wide and
+// 3 tall, and a row of short runs that ends in a long one, so the cells must be cut at 1000.
+TestPicture widerThanAThousand() {
+    ColorSource source(111);
+    const auto palette = source.palette(4);
+    const int width = 1300;
+    MemoryPicture picture = randomRuns(source, width, 7, palette, 40);
+    for (int x = 20; x < 1270; ++x) {
+        picture.setPixel(x, 0, palette[2]);
+    }
+    for (int y = 2; y < 5; ++y) {
+        for (int x = 150; x < 1250; ++x) {
+            picture.setPixel(x, y, palette[3]);
+        }
+    }
+    for (int x = 200; x < width; ++x) {
+        picture.setPixel(x, 6, palette[1]);
+    }
+    return {"wide-1300x7", std::move(picture), palette[0]};
+}
+
+// A wide left margin of background that changes from row to row, so the compact table runs
+// right to left; one row is all background and a bar reaches the last row.
+TestPicture leftMargin() {
+    ColorSource source(112);
+    const auto palette = source.palette(5);
+    const int width = 90;
+    const int height = 40;
+    MemoryPicture picture = randomRuns(source, width, height, palette, 12);
+    for (int y = 0; y < height; ++y) {
+        const int margin = y == 17 ? width : 30 + (y * 11) % 25;
+        for (int x = 0; x < margin; ++x) {
+            picture.setPixel(x, y, palette[0]);
+        }
+    }
+    for (int y = 20; y < height; ++y) {
+        for (int x = 80; x < 84; ++x) {
+            picture.setPixel(x, y, palette[4]);
+        }
+    }
+    return {"left-margin", std::move(picture), palette[0]};
+}
+
 } // namespace
 
 quadrino::MemoryPicture scaledPicture(const quadrino::Picture& picture, int scale) {
@@ -279,6 +322,8 @@ std::vector<TestPicture> makeCompactPictures() {
     pictures.push_back(shortColors());
     pictures.push_back(logoWithHoles());
     pictures.push_back(barsOnTableColor());
+    pictures.push_back(widerThanAThousand());
+    pictures.push_back(leftMargin());
     return pictures;
 }
 
