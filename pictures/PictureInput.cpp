@@ -96,6 +96,14 @@ PictureInput PictureInput::fromStandardInput() {
     return readAll(STDIN_FILENO);
 }
 
+PictureInput PictureInput::fromBytes(std::span<const unsigned char> bytes) {
+    PictureInput input;
+    input.m_read.assign(bytes.begin(), bytes.end());
+    input.m_data = input.m_read.data();
+    input.m_size = input.m_read.size();
+    return input;
+}
+
 PictureInput PictureInput::readAll(int fd) {
     PictureInput input;
     std::size_t used = 0;

@@ -21,6 +21,8 @@ public:
     // "Is a directory", "Permission denied"); the caller names the file.
     static PictureInput fromFile(const std::string& path, Paging paging = Paging::Populated);
     static PictureInput fromStandardInput();
+    // A copy of bytes already in memory, for a harness that has no file to name.
+    static PictureInput fromBytes(std::span<const unsigned char> bytes);
 
     PictureInput(PictureInput&& other) noexcept;
     PictureInput& operator=(PictureInput&&) = delete;
