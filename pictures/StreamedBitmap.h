@@ -23,6 +23,7 @@ public:
 private:
     void readNextRow(int y, quadrino::ColorValue* out) const override;
     const unsigned char* storedRow(int y) const;
+    void prefetchRow(int y) const;
     std::size_t offsetOfRow(int y) const;
 
     std::shared_ptr<const PictureInput> m_input;
