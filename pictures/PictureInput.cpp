@@ -110,7 +110,7 @@ void PictureInput::copy(std::size_t offset, std::size_t size, unsigned char* out
             fail(errno);
         }
         if (got == 0) {
-            throw PictureError("the file was shortened while it was read");
+            throw PictureError("File shortened while it was read");
         }
         const auto count = static_cast<std::size_t>(got);
         out += count;

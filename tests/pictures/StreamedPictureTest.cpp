@@ -420,6 +420,28 @@ std::size_t residentKibibytesOfMappingAt(const void* address) {
     return 0;
 }
 
+// Rows are read from the file as they are needed: a file cut short after it was opened (another
+// program rewriting it) ends the reading with an error, never a crash or made-up pixels.
+TEST(StreamedBitmap, AFileShortenedWhileReadFailsWithAnError) {
+    const TemporaryFiles files;
+    BmpPicture picture;
+    picture.width = 1000;
+    picture.height = 1000;
+    const QString path = files.write("picture.bmp", testing::writeBmp(picture));
+    const auto streamed = openStreamedPicture(inputOf(path));
+    ASSERT_NE(streamed, nullptr);
+    ASSERT_TRUE(QFile::resize(path, 10000));
+    std::vector<ColorValue> row(1000);
+    try {
+        for (int y = 0; y < picture.height; ++y) {
+            streamed->readRow(y, row.data());
+        }
+        ADD_FAILURE() << "every row read from a shortened file";
+    } catch (const PictureError& error) {
+        EXPECT_STREQ(error.what(), "File shortened while it was read");
+    }
+}
+
 // A 24 MiB bitmap read row by row keeps only a few megabytes of it mapped in, in both directions.
 TEST(StreamedBitmap, GivesBackTheFilesPagesBehindTheReader) {
     const TemporaryFiles files;
