@@ -121,10 +121,10 @@ TEST(StreamedBitmapRegression, StreamedAndWholeDecodingAgree) {
     for (const QString& path : regressions) {
         SCOPED_TRACE(path.toStdString());
         const QByteArray bytes = contentsOf(path);
-        EXPECT_EQ(fuzzing::streamedBitmapDifference(
-                      {reinterpret_cast<const unsigned char*>(bytes.data()),
-                       static_cast<std::size_t>(bytes.size())}),
-                  "");
+        EXPECT_EQ(
+            fuzzing::streamedBitmapDifference({reinterpret_cast<const unsigned char*>(bytes.data()),
+                                               static_cast<std::size_t>(bytes.size())}),
+            "");
     }
 }
 
