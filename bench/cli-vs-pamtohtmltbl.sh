@@ -26,6 +26,7 @@ command -v hyperfine >/dev/null || missing+=(hyperfine)
 command -v pamtohtmltbl >/dev/null || missing+=(netpbm)
 command -v /usr/bin/time >/dev/null || missing+=(time)
 command -v pngtopam >/dev/null || missing+=(netpbm)
+command -v python3 >/dev/null || missing+=(python3)
 if ((${#missing[@]} > 0)); then
     sudo_cmd=()
     ((EUID == 0)) || sudo_cmd=(sudo)
