@@ -3,7 +3,8 @@
 # copying a file of our output's size, all on the same 3840 x 2160 photograph-like picture (as BMP
 # and as PNG) and all writing to a memory file system (/dev/shm), with the time libpng alone takes
 # to decode the PNG beside them. Then the peak memory of 16384 x 16384 pictures in table mode,
-# BMP and PNG, whose output (about 7 GB) goes to /dev/null, and a check that both outputs agree.
+# BMP, PNG and RLE8 BMP, whose output (several GB) goes to /dev/null, and a check that the BMP and
+# PNG outputs agree.
 #
 #   bench/cli-vs-pamtohtmltbl.sh [path/to/quadrino-convert]
 #
@@ -25,6 +26,7 @@ command -v hyperfine >/dev/null || missing+=(hyperfine)
 command -v pamtohtmltbl >/dev/null || missing+=(netpbm)
 command -v /usr/bin/time >/dev/null || missing+=(time)
 command -v pngtopam >/dev/null || missing+=(netpbm)
+command -v python3 >/dev/null || missing+=(python3)
 if ((${#missing[@]} > 0)); then
     sudo_cmd=()
     ((EUID == 0)) || sudo_cmd=(sudo)
@@ -80,11 +82,13 @@ rm -f "$work/photo.ppm" "$work/photo.bmp"
 ppmtobmp "$work/huge.ppm" >"$work/huge.bmp" 2>/dev/null
 pnmtopng -compression 1 "$work/huge.ppm" >"$work/huge.png" 2>/dev/null
 rm -f "$work/huge.ppm"
-for kind in bmp png; do
-    /usr/bin/time -v "$convert" "$work/huge.$kind" -o /dev/null 2>"$work/time.txt"
+# An RLE8 bitmap of that size too (noise and runs; no Netpbm tool writes RLE).
+python3 bench/write-rle8-bitmap.py 16384 16384 >"$work/huge-rle8.bmp"
+for file in huge.bmp huge.png huge-rle8.bmp; do
+    /usr/bin/time -v "$convert" "$work/$file" -o /dev/null 2>"$work/time.txt"
     peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
     elapsed=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt")
-    echo "16384 x 16384 ${kind^^} to /dev/null: $elapsed (m:ss) elapsed, peak resident set $((peak / 1024)) MiB"
+    echo "16384 x 16384 $file to /dev/null: $elapsed (m:ss) elapsed, peak resident set $((peak / 1024)) MiB"
 done
 bmpSum=$("$convert" "$work/huge.bmp" | sha256sum)
 pngSum=$("$convert" "$work/huge.png" | sha256sum)

@@ -5,7 +5,8 @@
 #   fuzz/run.sh --build                  only build the harnesses and write the seed corpora
 #   fuzz/run.sh --replay TARGET FILE...  run a harness once over the given inputs
 #
-# Targets: bitmap icon emf wmf contents netpbm. The targets run side by side, each at nice 15 so other
+# Targets: bitmap icon emf wmf contents netpbm streamed_bitmap (the command line's streamed
+# bitmap readers against whole decoding). The targets run side by side, each at nice 15 so other
 # work on the machine goes first. Each keeps its growing corpus in build/fuzz/corpus/TARGET (fed
 # back in on the next run, so runs add up) and its log in build/fuzz/logs/TARGET.log; an input
 # that crashes, hangs or runs out of memory lands in build/fuzz/artifacts/TARGET/ and belongs,
@@ -13,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(bitmap icon emf wmf contents netpbm)
+all_targets=(bitmap icon emf wmf contents netpbm streamed_bitmap)
 build=build/fuzz
 bmpsuite=../shared/testdata/bmpsuite
 
@@ -42,6 +43,8 @@ write_seeds() {
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seed_writer" "$build/seeds"
     mkdir -p "$build/seeds/bitmap"
     cp "$bmpsuite"/{g,q,b}/*.bmp "$build/seeds/bitmap/"
+    mkdir -p "$build/seeds/streamed_bitmap"
+    cp "$bmpsuite"/{g,q,b}/*.bmp "$build/seeds/streamed_bitmap/"
     cp "$bmpsuite"/g/{pal8,rgb24,pal4rle,pal8rle,rgb16-565}.bmp "$build/seeds/contents/"
     for target in "${all_targets[@]}"; do
         # Inputs that once failed are the most interesting starting points of all.
@@ -71,7 +74,8 @@ fuzz_target() {
     local options=(-max_total_time="$seconds" -max_len="$(max_len_of "$target")"
         -timeout=30 -rss_limit_mb=3072 -use_value_profile=1 -print_final_stats=1
         -artifact_prefix="$artifacts")
-    [[ -f "fuzz/$target.dict" ]] && options+=(-dict="fuzz/$target.dict")
+    local dictionary="fuzz/${target#streamed_}.dict"
+    [[ -f "$dictionary" ]] && options+=(-dict="$dictionary")
     nice -n 15 "$build/fuzz/${target}_fuzzer" "${options[@]}" "$corpus" "$build/seeds/$target" \
         >"$build/logs/$target.log" 2>&1
 }

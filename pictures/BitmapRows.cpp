@@ -1,6 +1,7 @@
 #include "pictures/BitmapRows.h"
 
 #include <bit>
+#include <cstring>
 
 namespace pictures {
 
@@ -97,6 +98,28 @@ void BitmapRowDecoder::decodeTrueColor(const unsigned char* stored, QRgb* out) c
     const std::size_t step = m_bitCount == 32 ? 4 : 3;
     for (int x = 0; x < m_width; ++x, stored += step) {
         out[x] = qRgb(stored[2], stored[1], stored[0]);
+    }
+}
+
+void BitmapRowDecoder::decodeColorValues(const unsigned char* stored,
+                                         quadrino::ColorValue* out) const {
+    // Blue, green, red in the file and red, green, blue from the low byte up in a colour value:
+    // one byte swap of the pixel's word, shifted down past the byte that is not a colour. A
+    // 24-bit pixel's word takes the next pixel's first byte, so the last pixel, whose next byte
+    // may lie past the end of the file, is read byte by byte.
+    const std::size_t step = m_bitCount == 32 ? 4 : 3;
+    const int wordSafe = step == 4 ? m_width : m_width - 1;
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x < wordSafe; ++x, stored += step) {
+            std::uint32_t word;
+            std::memcpy(&word, stored, sizeof word);
+            out[x] = __builtin_bswap32(word) >> 8;
+        }
+    }
+    for (; x < m_width; ++x, stored += step) {
+        out[x] = quadrino::ColorValue{stored[2]} | quadrino::ColorValue{stored[1]} << 8 |
+                 quadrino::ColorValue{stored[0]} << 16;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/ColorValue.h"
 #include "pictures/BitmapHeader.h"
 
 #include <cstdint>
@@ -26,6 +27,13 @@ public:
 
     // Writes width pixels from the row's stored bytes (at least layout.stride of them).
     void decode(const unsigned char* stored, QRgb* out) const;
+
+    // True for 24-bit pixels and 32-bit ones without masks, which decodeColorValues reads.
+    bool isTrueColor() const { return !m_bitFields && m_bitCount > 8; }
+
+    // Writes width colour values from a true colour row's stored bytes: the same colours decode()
+    // gives, without the trip through QRgb, for the streamed reader of the largest pictures.
+    void decodeColorValues(const unsigned char* stored, quadrino::ColorValue* out) const;
 
 private:
     // One channel of a bit field pixel: where it sits and a table from its raw value to 0-255.

@@ -57,6 +57,10 @@ PictureInput PictureInput::fromFile(const std::string& path, Paging paging) {
     }
     input.m_data = static_cast<const unsigned char*>(data);
     input.m_mapped = true;
+    input.m_file.reset(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (input.m_file.get() < 0) {
+        fail(errno);
+    }
     return input;
 }
 
@@ -92,8 +96,39 @@ void PictureInput::release(std::size_t begin, std::size_t end) const {
     ::madvise(const_cast<unsigned char*>(m_data) + first, last - first, MADV_DONTNEED);
 }
 
+void PictureInput::copy(std::size_t offset, std::size_t size, unsigned char* out) const {
+    if (!m_mapped) {
+        std::memcpy(out, m_data + offset, size);
+        return;
+    }
+    while (size > 0) {
+        const ssize_t got = ::pread(m_file.get(), out, size, static_cast<off_t>(offset));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno);
+        }
+        if (got == 0) {
+            throw PictureError("File shortened while it was read");
+        }
+        const auto count = static_cast<std::size_t>(got);
+        out += count;
+        offset += count;
+        size -= count;
+    }
+}
+
 PictureInput PictureInput::fromStandardInput() {
     return readAll(STDIN_FILENO);
+}
+
+PictureInput PictureInput::fromBytes(std::span<const unsigned char> bytes) {
+    PictureInput input;
+    input.m_read.assign(bytes.begin(), bytes.end());
+    input.m_data = input.m_read.data();
+    input.m_size = input.m_read.size();
+    return input;
 }
 
 PictureInput PictureInput::readAll(int fd) {
@@ -126,6 +161,7 @@ PictureInput::PictureInput(PictureInput&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr))
     , m_size(std::exchange(other.m_size, 0))
     , m_mapped(std::exchange(other.m_mapped, false))
+    , m_file(std::move(other.m_file))
     , m_read(std::move(other.m_read)) {
     if (!m_mapped) {
         // The vector's heap block moved with it; point at its new owner.

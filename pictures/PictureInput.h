@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pictures/FileDescriptor.h"
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -21,6 +23,8 @@ public:
     // "Is a directory", "Permission denied"); the caller names the file.
     static PictureInput fromFile(const std::string& path, Paging paging = Paging::Populated);
     static PictureInput fromStandardInput();
+    // A copy of bytes already in memory, for a harness that has no file to name.
+    static PictureInput fromBytes(std::span<const unsigned char> bytes);
 
     PictureInput(PictureInput&& other) noexcept;
     PictureInput& operator=(PictureInput&&) = delete;
@@ -38,6 +42,12 @@ public:
     void prefetch(std::size_t begin, std::size_t end) const;
     void release(std::size_t begin, std::size_t end) const;
 
+    // Copies the size bytes at offset (inside the input) to out. A mapped file is read with
+    // pread: for a reader that goes through the file once, a copy from the system's cache costs
+    // less than bringing the mapping's pages in and giving them back. Throws
+    // pictures::PictureError when the file cannot be read or has shrunk since it was opened.
+    void copy(std::size_t offset, std::size_t size, unsigned char* out) const;
+
 private:
     PictureInput() = default;
     static PictureInput readAll(int fd);
@@ -45,6 +55,7 @@ private:
     const unsigned char* m_data = nullptr;
     std::size_t m_size = 0;
     bool m_mapped = false;
+    FileDescriptor m_file{-1}; // a mapped file's own descriptor, for copy()
     std::vector<unsigned char> m_read;
 };
 

@@ -2,7 +2,6 @@
 
 #include "pictures/BitmapHeader.h"
 #include "pictures/BitmapRows.h"
-#include "pictures/InputWindow.h"
 #include "pictures/StreamedPicture.h"
 
 #include <memory>
@@ -10,9 +9,9 @@
 
 namespace pictures {
 
-// An uncompressed or bit field bitmap read a row at a time straight from its file, in whichever
-// order its rows are stored (a bottom-up file from its end), the pages behind the reader given
-// back as it goes.
+// An uncompressed or bit field bitmap read a row at a time from its file, in whichever order its
+// rows are stored (a bottom-up file from its end). Rows are copied out of the file a few hundred
+// kilobytes at a time into a buffer of their own, so the file's pages never need to be resident.
 class StreamedBitmap final : public StreamedPicture {
 public:
     // layout is what validBitmapLayout gave for input's bytes, and BitmapRowDecoder decodes it.
@@ -22,14 +21,18 @@ public:
 
 private:
     void readNextRow(int y, quadrino::ColorValue* out) const override;
-    const unsigned char* storedRow(int y) const;
-    std::size_t offsetOfRow(int y) const;
+    int storedIndexOf(int y) const;
+    std::size_t offsetOfStored(int stored) const;
+    // Row y's stored bytes, from the buffer, copying the next stretch of rows in when needed.
+    const unsigned char* bufferedRow(int y) const;
 
     std::shared_ptr<const PictureInput> m_input;
     BitmapLayout m_layout;
     BitmapRowDecoder m_decoder;
-    mutable InputWindow m_window;
     mutable std::vector<QRgb> m_pixels;
+    mutable std::vector<unsigned char> m_rows; // stored rows [m_firstBuffered, + m_buffered)
+    mutable int m_firstBuffered = 0;
+    mutable int m_buffered = 0;
 };
 
 } // namespace pictures

@@ -4,6 +4,7 @@
 #include "pictures/PictureContents.h"
 #include "pictures/StreamedBitmap.h"
 #include "pictures/StreamedPng.h"
+#include "pictures/StreamedRleBitmap.h"
 
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,10 @@ std::unique_ptr<StreamedPicture> openStreamedPicture(std::shared_ptr<const Pictu
     switch (pictureFormatOf(bytes)) {
     case PictureFormat::Bitmap: {
         BitmapLayout layout = validBitmapLayout(bytes);
+        if (layout.compression == BitmapCompression::Rle8 ||
+            layout.compression == BitmapCompression::Rle4) {
+            return std::make_unique<StreamedRleBitmap>(std::move(input), layout);
+        }
         if (!BitmapRowDecoder::decodes(layout)) {
             return nullptr;
         }

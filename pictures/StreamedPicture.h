@@ -41,11 +41,11 @@ private:
     mutable int m_nextRow = 0;
 };
 
-// A streamed reader of the picture in input when its format allows one: uncompressed and bit
-// field bitmaps, and PNG that is not interlaced. Returns nullptr for everything else, which is
+// A streamed reader of the picture in input when its format allows one: uncompressed, bit field
+// and RLE bitmaps, and PNG that is not interlaced. Returns nullptr for everything else, which is
 // decoded whole (decodePictureContents). Throws pictures::PictureError, with the words
 // decodePictureContents uses, for a file whose headers are damaged or describe a picture too
-// large.
+// large, and for an RLE bitmap whose codes are.
 std::unique_ptr<StreamedPicture> openStreamedPicture(std::shared_ptr<const PictureInput> input);
 
 } // namespace pictures

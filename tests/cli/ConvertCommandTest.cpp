@@ -480,6 +480,44 @@ TEST_F(ConvertCommand, RleBitmapWithPaddedRowsConvertsLikeItsUncompressedTwin) {
     EXPECT_EQ(rle.standardOutput, plain.standardOutput);
 }
 
+// An RLE bitmap is checked from end to end before its first row is written, so a stream that is
+// cut short or leaves the picture fails with nothing written at all, to a file or to standard
+// output; a file named by -o keeps its old contents.
+TEST_F(ConvertCommand, DamagedRleBitmapFailsBeforeAnyRowIsWritten) {
+    pictures::testing::BmpPicture picture;
+    picture.width = 70;
+    picture.height = 40;
+    picture.bitCount = 8;
+    picture.palette = {qRgb(0x33, 0x66, 0x99), qRgb(255, 255, 255), qRgb(200, 10, 10)};
+    picture.pixel = [](int x, int y) { return static_cast<std::uint32_t>((x / 3 + y) % 3); };
+    const QByteArray whole = pictures::testing::writeRleBmp(picture, 70);
+    // The top row's end of line and the end of the bitmap become a jump above the picture.
+    QByteArray outside = whole.left(whole.size() - 4);
+    outside.append(QByteArray("\x00\x02\x00\x05", 4));
+    write("cut.bmp", whole.left(whole.size() - 3));
+    write("outside.bmp", outside);
+    for (const auto& [name, reason] : {std::pair{"cut.bmp", "RLE data without an end"},
+                                       {"outside.bmp", "RLE data outside the picture"}}) {
+        SCOPED_TRACE(name);
+        const std::string message = std::string("quadrino-convert: ") + name +
+                                    ": Bitmap image is not valid (" + reason + ")\n";
+        write("out.html", "old contents\n");
+        const CommandResult toFile = run({name, "-o", "out.html"});
+        EXPECT_EQ(toFile.exitCode, 1);
+        EXPECT_EQ(toFile.standardError.toStdString(), message);
+        EXPECT_EQ(readFile(path("out.html")), "old contents\n");
+        const CommandResult toNewFile = run({name, "-o", "new.html"});
+        EXPECT_EQ(toNewFile.exitCode, 1);
+        EXPECT_FALSE(QFileInfo::exists(path("new.html")));
+        const CommandResult toStdout = run({name});
+        EXPECT_EQ(toStdout.exitCode, 1);
+        EXPECT_EQ(toStdout.standardError.toStdString(), message);
+        EXPECT_TRUE(toStdout.standardOutput.isEmpty());
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"cut.bmp", "out.html", "outside.bmp", "photo.bmp"}));
+}
+
 // ---- several pictures -------------------------------------------------------------------------
 
 TEST_F(ConvertCommand, BatchWritesTheGoodPicturesAndReportsTheBadOne) {

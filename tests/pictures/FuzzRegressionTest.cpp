@@ -1,6 +1,7 @@
 // Every input that ever crashed, hung or exhausted memory in a fuzzer (fuzz/regressions/TARGET/)
 // goes once more through the function its fuzzer calls: it must load or be refused with the
 // message the user sees for its kind, in this build's sanitizers and without libFuzzer.
+#include "fuzz/StreamedBitmapComparison.h"
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureFile.h"
@@ -123,6 +124,23 @@ TEST_P(ContentsRegression, DecodesOrIsRefusedWithAKnownMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, ContentsRegression, ::testing::Values("contents", "netpbm"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The command line's streamed bitmap readers and the whole-picture decoder agree on every input
+// that once set them apart.
+TEST(StreamedBitmapRegression, StreamedAndWholeDecodingAgree) {
+    const QStringList regressions = regressionsOf("streamed_bitmap");
+    if (regressions.isEmpty()) {
+        GTEST_SKIP() << "no regression inputs for streamed_bitmap";
+    }
+    for (const QString& path : regressions) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray bytes = contentsOf(path);
+        EXPECT_EQ(
+            fuzzing::streamedBitmapDifference({reinterpret_cast<const unsigned char*>(bytes.data()),
+                                               static_cast<std::size_t>(bytes.size())}),
+            "");
+    }
+}
 
 } // namespace
 } // namespace pictures::testing

@@ -10,6 +10,7 @@
 #include "pictures/PictureInput.h"
 #include "tests/pictures/BmpWriter.h"
 #include "tests/pictures/PngWriter.h"
+#include "tests/pictures/RleWriter.h"
 #include "tests/pictures/TemporaryFiles.h"
 
 #include <algorithm>
@@ -118,8 +119,9 @@ bool expectStreamsAsDecodedWhole(const QString& path) {
 
 // ---- bitmaps --------------------------------------------------------------------------------
 
-// Every bmpsuite file the whole-picture decoder accepts streams to the same colour values, or is
-// one it leaves to that decoder (RLE); every file it refuses is refused here too, never streamed.
+// Every bmpsuite file the whole-picture decoder accepts streams to the same colour values; every
+// file it refuses (RLE codes that leave the picture or stop short among them) is refused here too,
+// never streamed.
 // The 24- and 32-bit files are decoded whole by Qt's reader, so this holds our row decoder to it.
 TEST(StreamedBitmap, MatchesTheWholePictureDecoderOnBmpSuite) {
     const QString suite = QStringLiteral(QUADRINO_TESTDATA_DIR "/bmpsuite");
@@ -148,13 +150,17 @@ TEST(StreamedBitmap, MatchesTheWholePictureDecoderOnBmpSuite) {
                 const auto bytes = input->bytes();
                 const BitmapLayout layout = validBitmapLayout(bytes);
                 streamedKinds.insert(std::to_string(layout.bitCount) + " bits");
+                if (layout.compression == BitmapCompression::Rle8 ||
+                    layout.compression == BitmapCompression::Rle4) {
+                    streamedKinds.insert("RLE" + std::to_string(layout.bitCount));
+                }
                 streamedKinds.insert(layout.topDown ? "top-down" : "bottom-up");
             }
         }
     }
     // The suite reached every kind of row, so a lost folder cannot pass by testing nothing.
-    for (const char* kind :
-         {"1 bits", "4 bits", "8 bits", "16 bits", "24 bits", "32 bits", "top-down", "bottom-up"}) {
+    for (const char* kind : {"1 bits", "4 bits", "8 bits", "16 bits", "24 bits", "32 bits",
+                             "top-down", "bottom-up", "RLE8", "RLE4"}) {
         EXPECT_TRUE(streamedKinds.count(kind)) << kind << " never streamed";
     }
 }
@@ -239,6 +245,143 @@ TEST(StreamedBitmap, DamagedHeadersAreRefusedWithTheWholePictureDecodersWords) {
     }
 }
 
+// RLE8 and RLE4 as the tests' writer compresses them: odd widths, every row encoded at its own
+// width or at its padded width as ImageMagick does, so runs and literals reach past the row end.
+TEST(StreamedRleBitmap, WrittenFilesMatchTheWholePicture) {
+    const TemporaryFiles files;
+    for (const int bitCount : {8, 4}) {
+        for (const int width : {1, 2, 3, 5, 7, 9, 300}) {
+            BmpPicture picture;
+            picture.width = width;
+            picture.height = 5;
+            picture.bitCount = bitCount;
+            for (int i = 0; i < 1 << bitCount; ++i) {
+                picture.palette.push_back(qRgb(i * 37 % 256, i * 91 % 256, 255 - i));
+            }
+            // Stretches of one colour (runs) between noise (literals).
+            picture.pixel = [bitCount](int x, int y) {
+                const std::uint32_t noise = static_cast<std::uint32_t>(x * 2654435761u) ^
+                                            static_cast<std::uint32_t>(y * 40503u);
+                return (x / 4 + y) % 3 == 0 ? 1u : (noise >> 7) % (1u << bitCount);
+            };
+            for (const int encodedWidth : {width, testing::paddedWidth(width, bitCount)}) {
+                SCOPED_TRACE("RLE" + std::to_string(bitCount) + ", width " + std::to_string(width) +
+                             ", encoded at " + std::to_string(encodedWidth));
+                const QString path =
+                    files.write("picture.bmp", testing::writeRleBmp(picture, encodedWidth));
+                EXPECT_TRUE(expectStreamsAsDecodedWhole(path));
+            }
+        }
+    }
+}
+
+const QRgb red = qRgb(255, 0, 0);
+const QRgb green = qRgb(0, 255, 0);
+const QRgb blue = qRgb(0, 0, 255);
+
+// A 4 x 3 RLE picture (bitCount 8 or 4) in red, green and blue, codes following the palette.
+QByteArray rleBitmap(const QByteArray& codes, int bitCount) {
+    BmpPicture picture;
+    picture.width = 4;
+    picture.height = 3;
+    picture.bitCount = bitCount;
+    picture.palette = {red, green, blue};
+    QByteArray bytes = testing::writeBmp(picture);
+    bytes.truncate(testing::bmp::afterInfo + 12);
+    testing::put32(bytes, testing::bmp::compression, bitCount == 8 ? 1 : 2);
+    bytes.append(codes);
+    testing::put32(bytes, testing::bmp::fileSize, static_cast<std::uint32_t>(bytes.size()));
+    return bytes;
+}
+
+// Codes whose rows are not simply one after another: a row's drawing can start where a delta
+// from a lower row left the cursor, rows can have no codes at all, and the bitmap can end early.
+// Each decodes to the rows given, streamed and whole.
+TEST(StreamedRleBitmap, DeltasAcrossRowsAndAnEarlyEnd) {
+    const struct {
+        const char* name;
+        int bitCount;
+        QByteArray codes;
+        std::vector<std::vector<QRgb>> rows; // from the top
+    } cases[] = {
+        {"delta over a whole row keeps its x",
+         8,
+         QByteArray("\x01\x01\x00\x02\x01\x02\x02\x02\x00\x01", 10),
+         {{red, red, blue, blue}, {red, red, red, red}, {green, red, red, red}}},
+        {"delta along the row, then the next row",
+         8,
+         QByteArray("\x01\x01\x00\x02\x02\x00\x01\x02\x00\x00\x01\x01\x00\x01", 14),
+         {{red, red, red, red}, {green, red, red, red}, {green, red, red, blue}}},
+        {"delta into the next row, then its end of line",
+         8,
+         QByteArray("\x00\x02\x03\x01\x01\x01\x00\x00\x02\x02\x00\x01", 12),
+         {{blue, blue, red, red}, {red, red, red, green}, {red, red, red, red}}},
+        {"end of the bitmap after the first row",
+         8,
+         QByteArray("\x04\x02\x00\x01", 4),
+         {{red, red, red, red}, {red, red, red, red}, {blue, blue, blue, blue}}},
+        {"delta to just above the top row",
+         8,
+         QByteArray("\x02\x01\x00\x02\x00\x03\x00\x01", 8),
+         {{red, red, red, red}, {red, red, red, red}, {green, green, red, red}}},
+        {"RLE4 delta across rows, literal of odd length",
+         4,
+         QByteArray("\x00\x02\x01\x02\x00\x03\x12\x10\x00\x01", 10),
+         {{red, green, blue, green}, {red, red, red, red}, {red, red, red, red}}},
+    };
+    const TemporaryFiles files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.write("picture.bmp", rleBitmap(c.codes, c.bitCount));
+        const auto streamed = openStreamedPicture(inputOf(path));
+        ASSERT_NE(streamed, nullptr);
+        std::vector<ColorValue> expected;
+        for (const auto& row : c.rows) {
+            for (const QRgb pixel : row) {
+                expected.push_back(colorValueOf(pixel));
+            }
+        }
+        EXPECT_EQ(firstDifference(streamedRows(*streamed), expected, 4), "");
+        EXPECT_TRUE(expectStreamsAsDecodedWhole(path));
+    }
+}
+
+// Codes that stop short or leave the picture are found when the picture is opened, before any
+// row, and named in the whole-picture decoder's words.
+TEST(StreamedRleBitmap, DamagedCodesAreRefusedOnOpening) {
+    const QByteArray good("\x04\x01\x00\x00\x04\x02\x00\x00\x04\x01\x00\x01", 12);
+    const struct {
+        const char* name;
+        QByteArray codes;
+    } cases[] = {
+        {"no end of the bitmap", good.left(10)},
+        {"cut inside a code", good.left(11)},
+        {"literal cut short", QByteArray("\x00\x04\x01\x01", 4)},
+        {"delta cut short", QByteArray("\x00\x02\x01", 3)},
+        {"delta past the padded row", QByteArray("\x00\x02\x05\x00\x00\x01", 6)},
+        {"delta past the top", QByteArray("\x00\x02\x00\x04\x00\x01", 6)},
+        {"run above the top row", good.left(10) + QByteArray("\x00\x00\x01\x01\x00\x01", 6)},
+    };
+    const TemporaryFiles files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto input = inputOf(files.write("picture.bmp", rleBitmap(c.codes, 8)));
+        std::string whole;
+        try {
+            decodePictureContents(input->bytes());
+        } catch (const PictureError& error) {
+            whole = error.what();
+        }
+        ASSERT_TRUE(whole.starts_with("Bitmap image is not valid (RLE")) << whole;
+        try {
+            openStreamedPicture(input);
+            ADD_FAILURE() << "opens damaged codes";
+        } catch (const PictureError& error) {
+            EXPECT_EQ(error.what(), whole);
+        }
+    }
+}
+
 TEST(StreamedPicture, RowsOnlyInOrderFromTheTop) {
     const TemporaryFiles files;
     BmpPicture picture;
@@ -277,6 +420,28 @@ std::size_t residentKibibytesOfMappingAt(const void* address) {
     return 0;
 }
 
+// Rows are read from the file as they are needed: a file cut short after it was opened (another
+// program rewriting it) ends the reading with an error, never a crash or made-up pixels.
+TEST(StreamedBitmap, AFileShortenedWhileReadFailsWithAnError) {
+    const TemporaryFiles files;
+    BmpPicture picture;
+    picture.width = 1000;
+    picture.height = 1000;
+    const QString path = files.write("picture.bmp", testing::writeBmp(picture));
+    const auto streamed = openStreamedPicture(inputOf(path));
+    ASSERT_NE(streamed, nullptr);
+    ASSERT_TRUE(QFile::resize(path, 10000));
+    std::vector<ColorValue> row(1000);
+    try {
+        for (int y = 0; y < picture.height; ++y) {
+            streamed->readRow(y, row.data());
+        }
+        ADD_FAILURE() << "every row read from a shortened file";
+    } catch (const PictureError& error) {
+        EXPECT_STREQ(error.what(), "File shortened while it was read");
+    }
+}
+
 // A 24 MiB bitmap read row by row keeps only a few megabytes of it mapped in, in both directions.
 TEST(StreamedBitmap, GivesBackTheFilesPagesBehindTheReader) {
     const TemporaryFiles files;
@@ -303,6 +468,36 @@ TEST(StreamedBitmap, GivesBackTheFilesPagesBehindTheReader) {
         EXPECT_GT(largest, 0u);
         EXPECT_LE(largest, 8u * 1024) << "KiB of the 24 MiB file mapped in at once";
     }
+}
+
+// A 16 MiB RLE8 bitmap of literals: neither the check on opening nor the rows read after it keep
+// more than a few megabytes of the file mapped in.
+TEST(StreamedRleBitmap, GivesBackTheFilesPagesBehindTheCheckAndTheReader) {
+    const TemporaryFiles files;
+    BmpPicture picture;
+    picture.width = 4096;
+    picture.height = 4096;
+    picture.bitCount = 8;
+    for (int i = 0; i < 256; ++i) {
+        picture.palette.push_back(qRgb(i, 255 - i, i / 2));
+    }
+    picture.pixel = [](int x, int y) { return static_cast<std::uint32_t>(x * 7 + y * 3) % 256; };
+    const QString path = files.write("big.bmp", testing::writeRleBmp(picture, 4096));
+    const auto input = inputOf(path);
+    ASSERT_GT(input->bytes().size(), std::size_t{16} << 20);
+    const auto streamed = openStreamedPicture(input);
+    ASSERT_NE(streamed, nullptr);
+    std::size_t largest = residentKibibytesOfMappingAt(input->bytes().data());
+    std::vector<ColorValue> row(4096);
+    for (int y = 0; y < picture.height; ++y) {
+        streamed->readRow(y, row.data());
+        ASSERT_EQ(row[5], colorValueOf(picture.palette[(5 * 7 + y * 3) % 256]));
+        if (y % 256 == 255) {
+            largest = std::max(largest, residentKibibytesOfMappingAt(input->bytes().data()));
+        }
+    }
+    EXPECT_GT(largest, 0u);
+    EXPECT_LE(largest, 8u * 1024) << "KiB of the 16 MiB file mapped in at once";
 }
 
 // ---- PNG ------------------------------------------------------------------------------------
