@@ -44,16 +44,19 @@ void typeNameAndConfirm(QFileDialog* dialog, const QString& name) {
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
-// Whether the dialog's file list offers a file: listed and enabled under the current filter.
-bool offers(QFileDialog* dialog, const QString& folder, const QString& name) {
-    auto* model = dialog->findChild<QFileSystemModel*>();
-    const QModelIndex index = model->index(folder + '/' + name);
-    if (!index.isValid()) {
+// Whether the dialog's file list offers a file: shown in the list and enabled under the current
+// filter. Reads the rows the list itself shows; asking the file model for the file's path instead
+// would create a node for it, and the model briefly shows such a node even when the filter hides it.
+bool offers(QFileDialog* dialog, const QString& name) {
+    auto* view = dialog->findChild<QListView*>("listView");
+    if (view == nullptr || view->model() == nullptr) {
         return false;
     }
-    const QModelIndex parent = index.parent();
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        if (model->index(row, 0, parent).data().toString() == name) {
+    const QAbstractItemModel* model = view->model();
+    const QModelIndex folder = view->rootIndex();
+    for (int row = 0; row < model->rowCount(folder); ++row) {
+        const QModelIndex index = model->index(row, 0, folder);
+        if (index.data().toString() == name) {
             return model->flags(index).testFlag(Qt::ItemIsEnabled);
         }
     }
@@ -125,11 +128,13 @@ private slots:
         QString failure;
         ModalDriver driver([&](QWidget* modal) {
             QFileDialog* dialog = asFileDialog(modal);
-            const QString folder = m_folder.path();
-            // The file model loads and refilters in the background: wait for each state.
+            // The file model loads and refilters in the background: wait for each state. A file is
+            // checked to be left out only after the list has shown the folder's pictures and,
+            // after a change of filter, that very file, so the check cannot pass on a list still
+            // loading or not yet refiltered.
             auto check = [&](const char* what, const char* name, bool offered) {
-                const bool ok = QTest::qWaitFor(
-                    [&] { return offers(dialog, folder, name) == offered; }, folderLoadTimeout);
+                const bool ok = QTest::qWaitFor([&] { return offers(dialog, name) == offered; },
+                                                folderLoadTimeout);
                 if (!ok && failure.isEmpty()) {
                     failure = what;
                 }
@@ -142,8 +147,8 @@ private slots:
             check("icon not under Bitmaps", "icon.ico", false);
             check("bitmap under Bitmaps", "small.bmp", true);
             chooseFilter(dialog, 2);
-            check("bitmap not under Icons", "small.bmp", false);
             check("icon under Icons", "icon.ico", true);
+            check("bitmap not under Icons", "small.bmp", false);
             dialog->reject();
         });
         QVERIFY(!open.Execute());
