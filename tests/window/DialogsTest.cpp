@@ -46,7 +46,8 @@ void typeNameAndConfirm(QFileDialog* dialog, const QString& name) {
 
 // Whether the dialog's file list offers a file: shown in the list and enabled under the current
 // filter. Reads the rows the list itself shows; asking the file model for the file's path instead
-// would create a node for it, and the model briefly shows such a node even when the filter hides it.
+// would create a node for it, and the model briefly shows such a node even when the filter hides
+// it.
 bool offers(QFileDialog* dialog, const QString& name) {
     auto* view = dialog->findChild<QListView*>("listView");
     if (view == nullptr || view->model() == nullptr) {
