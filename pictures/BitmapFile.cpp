@@ -1,10 +1,10 @@
 #include "pictures/BitmapFile.h"
 
 #include "pictures/BitmapPixels.h"
+#include "pictures/MemoryImageReader.h"
 
 #include <mutex>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QColorSpace>
 #include <QImageReader>
@@ -18,14 +18,8 @@ namespace {
 // another image format's reader.
 QImage readWithQt(std::span<const unsigned char> file, const BitmapLayout& layout,
                   BitmapProblem& problem) {
-    raiseQtAllocationLimit();
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
-                                                     static_cast<qsizetype>(file.size()));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
-    QImage image = reader.read();
+    MemoryImageReader bitmap(file, "bmp");
+    QImage image = bitmap.reader().read();
     if (image.isNull() || image.width() != layout.width || image.height() != layout.height) {
         problem = BitmapProblem::QtRefused;
         return {};

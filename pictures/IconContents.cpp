@@ -3,6 +3,7 @@
 #include "pictures/BitmapFile.h"
 #include "pictures/BitmapHeader.h"
 #include "pictures/ByteReading.h"
+#include "pictures/MemoryImageReader.h"
 #include "pictures/PictureError.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImageReader>
 
 namespace pictures {
@@ -176,13 +175,8 @@ DecodedPicture decodeIconContents(std::span<const unsigned char> file, std::opti
     const std::size_t chosen = chosenEntry(entries, size);
     refuseLargeImage(file, chosen);
 
-    raiseQtAllocationLimit();
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
-                                                     static_cast<qsizetype>(file.size()));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "ico");
+    MemoryImageReader icon(file, "ico");
+    QImageReader& reader = icon.reader();
     if (chosen > 0 && !reader.jumpToImage(static_cast<int>(chosen))) {
         invalid("truncated");
     }

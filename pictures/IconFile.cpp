@@ -1,11 +1,10 @@
 #include "pictures/IconFile.h"
 
 #include "pictures/ByteReading.h"
+#include "pictures/MemoryImageReader.h"
 
 #include <cstdlib>
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImageReader>
 
 namespace pictures {
@@ -37,12 +36,8 @@ QImage decodeIcon(std::span<const unsigned char> file) {
         }
     }
 
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
-                                                     static_cast<qsizetype>(file.size()));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "ico");
+    MemoryImageReader icon(file, "ico");
+    QImageReader& reader = icon.reader();
     if (best > 0 && !reader.jumpToImage(static_cast<int>(best))) {
         return {};
     }

@@ -4,6 +4,7 @@
 #include "pictures/BitmapHeader.h"
 #include "pictures/ContainedRendering.h"
 #include "pictures/IconContents.h"
+#include "pictures/MemoryImageReader.h"
 #include "pictures/NetpbmFile.h"
 #include "pictures/PictureError.h"
 
@@ -11,8 +12,6 @@
 #include <cstdint>
 #include <string>
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImageReader>
 
 namespace pictures {
@@ -119,18 +118,13 @@ void refuseLargeGifScreen(std::span<const unsigned char> bytes) {
 // The format is forced, so contents recognised as one kind never reach another kind's reader.
 DecodedPicture decodeWithQt(std::span<const unsigned char> bytes, const char* format,
                             const char* name) {
-    raiseQtAllocationLimit();
     // WebP and TIFF come from a plugin package of their own, which a machine may lack.
     if (!QImageReader::supportedImageFormats().contains(format)) {
         throw PictureError(std::string(name) +
                            " pictures need Qt's image format plugins (qt6-image-formats-plugins)");
     }
-    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
+    MemoryImageReader memoryReader(bytes, format);
+    QImageReader& reader = memoryReader.reader();
     // Pictures whose files say they are rotated are converted as stored, like bitmaps.
     reader.setAutoTransform(false);
     // Qt's reason where it has one worth showing; libpng's errors reach us only as "Unknown".
