@@ -1,7 +1,7 @@
 #include "pictures/MappedFile.h"
 
-#include "pictures/PictureError.h"
 #include "pictures/FileDescriptor.h"
+#include "pictures/PictureError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,7 +21,8 @@ namespace {
 
 [[noreturn]] void cannotOpen(const QString& path, int error) {
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    throw PictureError("Cannot open file \"" + absolute.toStdString() + "\". " + std::strerror(error));
+    throw PictureError("Cannot open file \"" + absolute.toStdString() + "\". " +
+                       std::strerror(error));
 }
 
 } // namespace
