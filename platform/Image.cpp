@@ -1,7 +1,7 @@
 #include "platform/Image.h"
 
-#include "platform/Exception.h"
 #include "pictures/ColorValueOf.h"
+#include "platform/Exception.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "conversion/ColorValue.h"
-#include "platform/Events.h"
 #include "pictures/Graphic.h"
+#include "platform/Events.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 // Every file of the bmpsuite collection: good files load and equal their reference pixel for
 // pixel, questionable files load correctly or are refused, bad files never crash and are refused
 // unless what they hold is safe to show.
-#include "pictures/PictureError.h"
 #include "pictures/Graphic.h"
+#include "pictures/PictureError.h"
 #include "pictures/PictureFile.h"
 
 #include <cstdlib>
