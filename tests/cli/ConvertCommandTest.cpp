@@ -460,14 +460,21 @@ TEST_F(ConvertCommand, TruncatedPngFailsAfterTheRowsBeforeTheCut) {
     EXPECT_EQ(written.find("</table>"), std::string::npos);
 }
 
-TEST_F(ConvertCommand, RleBitmapWithPaddedRowsConvertsLikeItsUncompressedTwin) {
-    // Compressed the way ImageMagick does it, every row at its padded width of 72 pixels.
+// A 70-pixel-wide 8-bit bitmap of three-pixel diagonal stripes: 70 is not a multiple of 4, so its
+// rows have padding, and the stripes give RLE both runs and literals.
+pictures::testing::BmpPicture diagonalStripes(int height) {
     pictures::testing::BmpPicture picture;
     picture.width = 70;
-    picture.height = 5;
+    picture.height = height;
     picture.bitCount = 8;
     picture.palette = {qRgb(0x33, 0x66, 0x99), qRgb(255, 255, 255), qRgb(200, 10, 10)};
     picture.pixel = [](int x, int y) { return static_cast<std::uint32_t>((x / 3 + y) % 3); };
+    return picture;
+}
+
+TEST_F(ConvertCommand, RleBitmapWithPaddedRowsConvertsLikeItsUncompressedTwin) {
+    // Compressed the way ImageMagick does it, every row at its padded width of 72 pixels.
+    const pictures::testing::BmpPicture picture = diagonalStripes(5);
     write("rle.bmp",
           pictures::testing::writeRleBmp(picture, pictures::testing::paddedWidth(70, 8)));
     write("plain.bmp", pictures::testing::writeBmp(picture));
@@ -484,12 +491,7 @@ TEST_F(ConvertCommand, RleBitmapWithPaddedRowsConvertsLikeItsUncompressedTwin) {
 // cut short or leaves the picture fails with nothing written at all, to a file or to standard
 // output; a file named by -o keeps its old contents.
 TEST_F(ConvertCommand, DamagedRleBitmapFailsBeforeAnyRowIsWritten) {
-    pictures::testing::BmpPicture picture;
-    picture.width = 70;
-    picture.height = 40;
-    picture.bitCount = 8;
-    picture.palette = {qRgb(0x33, 0x66, 0x99), qRgb(255, 255, 255), qRgb(200, 10, 10)};
-    picture.pixel = [](int x, int y) { return static_cast<std::uint32_t>((x / 3 + y) % 3); };
+    const pictures::testing::BmpPicture picture = diagonalStripes(40);
     const QByteArray whole = pictures::testing::writeRleBmp(picture, 70);
     // The top row's end of line and the end of the bitmap become a jump above the picture.
     QByteArray outside = whole.left(whole.size() - 4);
