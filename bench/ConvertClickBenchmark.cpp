@@ -6,7 +6,7 @@
 // "first" converts in a fresh window, paying for every page of the output as the first conversion
 // of a run does; "again" converts once more in the same window, into storage already held.
 
-#include "platform/Application.h"
+#include "WindowBenchmarkMain.h"
 #include "window/Unit1.h"
 
 #include <algorithm>
@@ -129,16 +129,5 @@ BENCHMARK(BM_ConvertClick_again)->UseManualTime()->Unit(benchmark::kMillisecond)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    platform::TApplication application(argc, argv);
-    application.setTitle(QStringLiteral("Quadrino"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv);
 }

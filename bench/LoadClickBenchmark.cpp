@@ -3,8 +3,8 @@
 // picture drawn). Run from a Release build, on Qt's offscreen platform unless a display is chosen:
 //   build/release/bench/load_click_benchmark
 
+#include "WindowBenchmarkMain.h"
 #include "pictures/PictureFile.h"
-#include "platform/Application.h"
 #include "window/Unit1.h"
 
 #include <chrono>
@@ -109,16 +109,5 @@ BENCHMARK(BM_LoadClick)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    platform::TApplication application(argc, argv);
-    application.setTitle(QStringLiteral("Quadrino"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv);
 }

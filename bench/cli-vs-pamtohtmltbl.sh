@@ -38,16 +38,10 @@ fi
 work=$(mktemp -d /dev/shm/quadrino-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# Photograph-like: smooth gradients in each channel with noise on top, so nearly every pixel
-# differs from its neighbours, as in a photograph's 24-bit colours.
+# Photograph-like: nearly every pixel differs from its neighbours (see write-photograph.sh).
 width=3840
 height=2160
-pgmnoise -randomseed=1 "$width" "$height" >"$work/noise.pgm"
-pgmramp -lr "$width" "$height" | pamarith -mean - "$work/noise.pgm" >"$work/r.pgm"
-pgmramp -tb "$width" "$height" | pamarith -mean - "$work/noise.pgm" >"$work/g.pgm"
-pgmnoise -randomseed=2 "$width" "$height" |
-    pamarith -mean - <(pgmramp -diagonal "$width" "$height") >"$work/b.pgm"
-rgb3toppm "$work/r.pgm" "$work/g.pgm" "$work/b.pgm" >"$work/photo.ppm"
+bench/write-photograph.sh "$width" "$height" >"$work/photo.ppm"
 ppmtobmp "$work/photo.ppm" >"$work/photo.bmp" 2>/dev/null
 
 pnmtopng "$work/photo.ppm" >"$work/photo.png" 2>/dev/null
@@ -76,7 +70,7 @@ awk -F'|' '/quadrino-convert BMP/ {split($3, b, " ")} /quadrino-convert PNG/ {sp
 # Peak memory for pictures whose output is many gigabytes, streamed row by row: the input is
 # mapped and its pages given back behind the reader, the output goes out a few megabytes at a
 # time. /usr/bin/time reports the peak resident set (the mapped file's pages included).
-rm -f "$work"/*.pgm "$work"/*.html "$work"/*.bin "$work"/*.out "$work"/*.png
+rm -f "$work"/*.html "$work"/*.bin "$work"/*.out "$work"/*.png
 pnmtile 16384 16384 "$work/photo.ppm" >"$work/huge.ppm"
 rm -f "$work/photo.ppm" "$work/photo.bmp"
 ppmtobmp "$work/huge.ppm" >"$work/huge.bmp" 2>/dev/null

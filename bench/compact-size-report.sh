@@ -45,17 +45,11 @@ for file in ../shared/testdata/bmpsuite/g/*.bmp; do
     pictures+=("$file")
 done
 
-# Photograph-like, as in cli-vs-pamtohtmltbl.sh: smooth gradients with noise in each channel.
+# The photograph-like picture of cli-vs-pamtohtmltbl.sh.
 width=3840
 height=2160
-pgmnoise -randomseed=1 "$width" "$height" >"$work/noise.pgm"
-pgmramp -lr "$width" "$height" | pamarith -mean - "$work/noise.pgm" >"$work/r.pgm"
-pgmramp -tb "$width" "$height" | pamarith -mean - "$work/noise.pgm" >"$work/g.pgm"
-pgmnoise -randomseed=2 "$width" "$height" |
-    pamarith -mean - <(pgmramp -diagonal "$width" "$height") >"$work/b.pgm"
-rgb3toppm "$work/r.pgm" "$work/g.pgm" "$work/b.pgm" >"$work/photo.ppm"
+bench/write-photograph.sh "$width" "$height" >"$work/photo.ppm"
 ppmtobmp "$work/photo.ppm" >"$work/photo-3840x2160.bmp" 2>/dev/null
-rm -f "$work"/*.pgm
 pictures+=("$work/photo-3840x2160.bmp")
 
 echo "| picture | size | table | compact | compact / table | pamtohtmltbl | pamtohtmltbl / table |"
