@@ -3,6 +3,7 @@
 #include "pictures/BitmapFile.h"
 #include "pictures/BitmapHeader.h"
 #include "pictures/ByteReading.h"
+#include "pictures/IconDirectory.h"
 #include "pictures/MemoryImageReader.h"
 #include "pictures/PictureError.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QImageReader>
@@ -19,60 +21,39 @@ namespace pictures {
 
 namespace {
 
-constexpr std::size_t directorySize = 6;
-constexpr std::size_t entrySize = 16;
-
-struct Entry {
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 0;
-};
-
 [[noreturn]] void invalid(const char* reason) {
     throw PictureError(std::string("Icon image is not valid (") + reason + ")");
 }
 
-std::vector<Entry> directoryOf(std::span<const unsigned char> file) {
-    if (file.size() < directorySize || readLe16(file, 0) != 0 ||
-        (readLe16(file, 2) != 1 && readLe16(file, 2) != 2)) {
+std::vector<IconEntry> entriesOf(std::span<const unsigned char> file) {
+    IconDirectory directory = readIconDirectory(file);
+    switch (directory.problem) {
+    case IconDirectoryProblem::None:
+        break;
+    case IconDirectoryProblem::NotADirectory:
         invalid("bad directory");
-    }
-    const bool cursor = readLe16(file, 2) == 2;
-    const std::size_t count = readLe16(file, 4);
-    if (count == 0) {
+    case IconDirectoryProblem::NoImages:
         invalid("no images");
-    }
-    if (file.size() < directorySize + count * entrySize) {
+    case IconDirectoryProblem::Truncated:
         invalid("truncated");
     }
-    std::vector<Entry> entries;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = directorySize + i * entrySize;
-        Entry entry;
-        // Sizes are bytes where 0 means 256; a cursor keeps its hotspot where an icon keeps its
-        // depth, so all its images count as equally deep.
-        entry.width = file[at] == 0 ? 256 : file[at];
-        entry.height = file[at + 1] == 0 ? 256 : file[at + 1];
-        entry.bitsPerPixel = cursor ? 0 : readLe16(file, at + 6);
-        entries.push_back(entry);
-    }
-    return entries;
+    return std::move(directory.entries);
 }
 
-std::size_t chosenEntry(const std::vector<Entry>& entries, std::optional<int> size) {
+std::size_t chosenEntry(const std::vector<IconEntry>& entries, std::optional<int> size) {
     std::optional<std::size_t> best;
     const auto better = [&entries, &best](std::size_t i) {
         if (!best) {
             return true;
         }
-        const Entry& a = entries[i];
-        const Entry& b = entries[*best];
+        const IconEntry& a = entries[i];
+        const IconEntry& b = entries[*best];
         const std::int64_t pixels = std::int64_t{a.width} * a.height;
         const std::int64_t bestPixels = std::int64_t{b.width} * b.height;
         return pixels > bestPixels || (pixels == bestPixels && a.bitsPerPixel > b.bitsPerPixel);
     };
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Entry& entry = entries[i];
+        const IconEntry& entry = entries[i];
         if (size && (entry.width != *size || entry.height != *size)) {
             continue;
         }
@@ -82,7 +63,7 @@ std::size_t chosenEntry(const std::vector<Entry>& entries, std::optional<int> si
     }
     if (!best) {
         std::string sizes;
-        for (const Entry& entry : entries) {
+        for (const IconEntry& entry : entries) {
             const std::string text =
                 std::to_string(entry.width) + " x " + std::to_string(entry.height);
             if (sizes.find(text) == std::string::npos) {
@@ -99,10 +80,9 @@ std::size_t chosenEntry(const std::vector<Entry>& entries, std::optional<int> si
 // would keep their colour; the mask is applied here. It follows the colour pixels: one bit a
 // pixel, 1 for transparent, rows bottom-up and padded to four bytes. A 32-bit image carries its
 // own alpha, and a PNG image has no mask.
-void applyAndMask(std::span<const unsigned char> file, std::size_t entry, QImage& image) {
-    const std::size_t at = directorySize + entry * entrySize;
-    const std::uint64_t offset = readLe32(file, at + 12);
-    const std::uint64_t length = readLe32(file, at + 8);
+void applyAndMask(std::span<const unsigned char> file, const IconEntry& entry, QImage& image) {
+    const std::uint64_t offset = entry.offset;
+    const std::uint64_t length = entry.length;
     constexpr std::size_t infoHeaderSize = 40;
     if (offset + infoHeaderSize > file.size() || length < infoHeaderSize ||
         readLe32(file, offset) < infoHeaderSize) {
@@ -142,9 +122,8 @@ void applyAndMask(std::span<const unsigned char> file, std::size_t entry, QImage
 // The chosen image's own header, not the directory, gives the size Qt allocates: a PNG image's
 // IHDR or a bitmap's info header (whose height counts the AND mask too). It is held to our cap
 // before Qt reads anything.
-void refuseLargeImage(std::span<const unsigned char> file, std::size_t entry) {
-    const std::size_t at = directorySize + entry * entrySize;
-    const std::uint64_t offset = readLe32(file, at + 12);
+void refuseLargeImage(std::span<const unsigned char> file, const IconEntry& entry) {
+    const std::uint64_t offset = entry.offset;
     if (offset + 24 > file.size()) {
         return; // Qt finds the image missing
     }
@@ -171,9 +150,9 @@ void refuseLargeImage(std::span<const unsigned char> file, std::size_t entry) {
 } // namespace
 
 DecodedPicture decodeIconContents(std::span<const unsigned char> file, std::optional<int> size) {
-    const std::vector<Entry> entries = directoryOf(file);
+    const std::vector<IconEntry> entries = entriesOf(file);
     const std::size_t chosen = chosenEntry(entries, size);
-    refuseLargeImage(file, chosen);
+    refuseLargeImage(file, entries[chosen]);
 
     MemoryImageReader icon(file, "ico");
     QImageReader& reader = icon.reader();
@@ -193,7 +172,7 @@ DecodedPicture decodeIconContents(std::span<const unsigned char> file, std::opti
     if (picture.image.isNull()) {
         invalid("out of memory");
     }
-    applyAndMask(file, chosen, picture.image);
+    applyAndMask(file, entries[chosen], picture.image);
     picture.transparentHoles = true;
     return picture;
 }

@@ -1,6 +1,6 @@
 #include "pictures/IconFile.h"
 
-#include "pictures/ByteReading.h"
+#include "pictures/IconDirectory.h"
 #include "pictures/MemoryImageReader.h"
 
 #include <cstdlib>
@@ -10,26 +10,16 @@
 namespace pictures {
 
 QImage decodeIcon(std::span<const unsigned char> file) {
-    // Qt's reader also takes cursors and files with no images at all; an icon directory has
-    // reserved 0, type 1 and at least one entry.
-    constexpr std::size_t directorySize = 6;
-    constexpr std::size_t entrySize = 16;
-    if (file.size() < directorySize + entrySize || readLe16(file, 0) != 0 ||
-        readLe16(file, 2) != 1 || readLe16(file, 4) == 0) {
+    // Qt's reader also takes cursors, which are not icons.
+    const IconDirectory directory = readIconDirectory(file);
+    if (directory.problem != IconDirectoryProblem::None || directory.cursor) {
         return {};
     }
-    const std::size_t count = readLe16(file, 4);
-    if (file.size() < directorySize + count * entrySize) {
-        return {};
-    }
-    // Entry sizes are bytes where 0 means 256.
     std::size_t best = 0;
     int bestDistance = 1 << 30;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = directorySize + i * entrySize;
-        const int width = file[at] == 0 ? 256 : file[at];
-        const int height = file[at + 1] == 0 ? 256 : file[at + 1];
-        const int distance = std::abs(width - 32) + std::abs(height - 32);
+    for (std::size_t i = 0; i < directory.entries.size(); ++i) {
+        const IconEntry& entry = directory.entries[i];
+        const int distance = std::abs(entry.width - 32) + std::abs(entry.height - 32);
         if (distance < bestDistance) {
             best = i;
             bestDistance = distance;
