@@ -12,50 +12,18 @@ namespace quadrino {
 
 namespace {
 
-constexpr std::string_view cellOpening = "<td";
 constexpr std::string_view colspanAttribute = " colspan=";
 constexpr std::string_view rowspanAttribute = " rowspan=";
-constexpr std::string_view bgcolorAttribute = " bgcolor=";
-// "<td colspan=1000 rowspan=65534 bgcolor=RRGGBB>": the longest cell, which covers at least one
-// pixel of the row it starts in.
-constexpr std::size_t longestCell = 46;
+constexpr std::string_view heightAttribute = " height=";
+constexpr std::string_view bgcolorAttribute = " bgcolor=#";
+constexpr std::string_view rowEnd = "</tr>";
+constexpr std::string_view widthAttribute = " width=";
+// "<td colspan=1000 height=6553400 bgcolor=#RRGGBB>" or "<td width=100000 height=6553400
+// bgcolor=#RRGGBB>": the longest cell, which covers at least one pixel of the row it starts in (a
+// cell with a rowspan carries no height, one with a colspan no width, a height is at most
+// maxRowSpan rows of maxScale pixels and a width maxColumnSpan columns of maxScale pixels).
+constexpr std::size_t longestCell = 48;
 constexpr std::size_t storeSlack = 16;
-
-// A colour as the bgcolor attribute reads it, in as few characters as say the same colour. Browsers
-// read bgcolor by the legacy colour rules: "#RGB" stands for RRGGBB; any other value, without "#",
-// is padded with '0' to a multiple of three digits and split into three equal parts, one per
-// channel. So six digits need no "#", and shorter values name colours whose low digits are 0:
-// "RRGGB" (blue 0xB0), "RRGG" (blue 0), and with one digit per channel "rgb", "rg" (blue 0) and
-// "r" (green and blue 0), where each channel is below 16.
-char* writeColor(char* out, ColorValue color) {
-    const unsigned red = color & 0xFFu;
-    const unsigned green = (color >> 8) & 0xFFu;
-    const unsigned blue = (color >> 16) & 0xFFu;
-    const auto digit = [](unsigned value) { return detail::hexAlphabet[value & 0x0Fu]; };
-    if ((red | green | blue) < 16) {
-        *out++ = digit(red);
-        if ((green | blue) != 0) {
-            *out++ = digit(green);
-        }
-        if (blue != 0) {
-            *out++ = digit(blue);
-        }
-        return out;
-    }
-    // Each channel's two digits equal: 0xAA, 0x33 ...
-    if (((color >> 4) & 0x0F0F0Fu) == (color & 0x0F0F0Fu)) {
-        out[0] = '#';
-        out[1] = digit(red);
-        out[2] = digit(green);
-        out[3] = digit(blue);
-        return out + 4;
-    }
-    char* const end = detail::writeHexColor(out, color);
-    if (blue == 0) {
-        return end - 2;
-    }
-    return (blue & 0x0Fu) == 0 ? end - 1 : end;
-}
 
 char* writeText(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
@@ -135,36 +103,31 @@ bool allEqual(const ColorValue* values, int count, ColorValue color) {
 namespace detail {
 
 std::string compactColorText(ColorValue color) {
-    char text[8];
-    return std::string(text, writeColor(text, color));
-}
-
-std::string compactColumns(int width, int scale) {
-    std::string columns;
-    const std::string widthAttribute = " width=" + std::to_string(scale) + ">";
-    // span, like colspan, counts at most 1000 columns.
-    for (int left = 0; left < width; left += maxColumnSpan) {
-        const int span = std::min(width - left, maxColumnSpan);
-        columns += "<col";
-        if (span > 1) {
-            columns += " span=" + std::to_string(span);
-        }
-        columns += widthAttribute;
-    }
-    return columns;
+    char text[8] = {'#'};
+    return std::string(text, writeHexColor(text + 1, color));
 }
 
 } // namespace detail
 
-CompactCells::CompactCells(const Picture& picture, ColorValue background, CellStrategy strategy)
+CompactCells::CompactCells(const Picture& picture, ColorValue background, int scale,
+                           CellStrategy strategy)
     : m_width(picture.width())
     , m_height(picture.height())
+    , m_scale(scale)
     , m_strategy(strategy)
-    , m_rows(static_cast<std::size_t>(m_height))
-    , m_rowIsFlat(static_cast<std::size_t>(m_height))
-    , m_coveredUntil(static_cast<std::size_t>(m_width), 0)
     , m_uncolored(background) {
+    readPicture(picture, background);
+    layOut();
+    numberColumnsAndRows();
+    chooseColumnWidthCells();
+    m_roomForRow =
+        static_cast<std::size_t>(m_width) * longestCell + longestCell + rowEnd.size() + storeSlack;
+}
+
+void CompactCells::readPicture(const Picture& picture, ColorValue background) {
     const std::size_t width = static_cast<std::size_t>(m_width);
+    m_rows.resize(static_cast<std::size_t>(m_height));
+    m_rowIsFlat.resize(static_cast<std::size_t>(m_height));
     // Room for every row; the mapping is only touched, and so only held, as far as rows are kept.
     m_pixels.resize(width * static_cast<std::size_t>(m_height) * sizeof(ColorValue));
     // The table's colour is counted on a few hundred rows spread over the picture: a colour that
@@ -208,56 +171,204 @@ CompactCells::CompactCells(const Picture& picture, ColorValue background, CellSt
         m_uncolored = counter.best(rowAt(0)[0]);
         m_tableHasColor = true;
     }
-    chooseDirection();
-    m_roomForRow = width * longestCell + storeSlack;
 }
 
-void CompactCells::chooseDirection() {
-    // Uncoloured pixels at the start and at the end of the rows. A row held once with the one
-    // above counts what that one counted, and a flat uncoloured row, left out whichever way the
-    // table runs, counts nothing: a flat picture is then never scanned again. Each scan stops at
-    // the first coloured pixel, so a photograph costs nothing either.
-    long long leading = 0;
-    long long trailing = 0;
-    int start = 0;
-    int end = m_width;
+void CompactCells::layOut() {
+    const auto width = static_cast<std::size_t>(m_width);
+    const auto height = static_cast<std::size_t>(m_height);
+    m_rowEnd.resize(height);
+    m_coveredUntil.assign(width, 0);
+    m_columnEdge.assign(width + 1, 0);
+    m_rowEdge.assign(height + 1, 0);
+    m_hasSinglePixelCell.assign(height, 0);
+    m_columnHasSinglePixelCell.assign(width, 0);
+    m_blockStart.resize(height + 1);
+    // The table keeps the picture's size whatever is left out at its ends.
+    m_columnEdge[0] = m_columnEdge[width] = 1;
+    m_rowEdge[0] = m_rowEdge[height] = 1;
+    // How the number of pixels that cells cover changes from the row above, row by row.
+    std::vector<int> coverageChange(height + 1, 0);
+    char* const columnEdge = m_columnEdge.data();
+    char* const columnHasSinglePixelCell = m_columnHasSinglePixelCell.data();
+    int* const coveredUntil = m_coveredUntil.data();
     for (int y = 0; y < m_height; ++y) {
-        const ColorValue* const row = rowAt(y);
-        if (m_rowIsFlat[static_cast<std::size_t>(y)] && row[0] == m_uncolored) {
-            continue;
-        }
-        if (y == 0 || row != rowAt(y - 1)) {
-            start = 0;
-            while (start < m_width && row[start] == m_uncolored) {
-                ++start;
-            }
-            end = m_width;
-            while (end > start && row[end - 1] == m_uncolored) {
+        const auto row = static_cast<std::size_t>(y);
+        m_blockStart[row] = m_blocks.size();
+        const ColorValue* const pixels = rowAt(y);
+        int end = m_width;
+        if (y > 0 && pixels == rowAt(y - 1)) {
+            end = m_rowEnd[row - 1];
+        } else {
+            end = m_rowIsFlat[row] && pixels[0] == m_uncolored ? 0 : m_width;
+            while (end > 0 && pixels[end - 1] == m_uncolored) {
                 --end;
             }
         }
-        leading += start;
-        trailing += m_width - end;
-    }
-    // Only a clearly wider left side turns the table: where both sides are alike, which way the
-    // rectangles are cut matters as much as the side left out, and that is not known beforehand
-    // (measured on ImageMagick's logo, whose left side is half as wide again, and its wizard,
-    // whose sides differ by 2 %).
-    m_rightToLeft = leading > trailing + trailing / 4;
-    if (!m_rightToLeft) {
-        return;
-    }
-    for (int y = 0; y < m_height; ++y) {
-        if (y == 0 || rowAt(y) != rowAt(y - 1)) {
-            auto* const row = const_cast<ColorValue*>(rowAt(y));
-            std::reverse(row, row + m_width);
+        m_rowEnd[row] = end;
+        const ColorValue* const below = y + 1 < m_height ? rowAt(y + 1) : nullptr;
+        int singlePixelCells = 0;
+        for (int x = 0; x < end;) {
+            if (coveredUntil[x] > y) {
+                ++x;
+                continue;
+            }
+            const ColorValue color = pixels[x];
+            // A pixel unlike its right and lower neighbours is a cell of its own: in a photograph
+            // nearly every pixel is, so this path must stay a few compares and stores.
+            const bool alone = (x + 1 == m_width || pixels[x + 1] != color) &&
+                               (below == nullptr || below[x] != color);
+            const Extent extent = alone ? Extent{1, 1} : extentAt(x, y);
+            if (extent.width == 1 && extent.height == 1) {
+                // coveredUntil[x] stays as it is: it is already at most y, so the row below
+                // finds the column free, as it is.
+                columnEdge[x] = 1;
+                columnEdge[x + 1] = 1;
+                columnHasSinglePixelCell[x] = 1;
+                ++singlePixelCells;
+                ++x;
+                continue;
+            }
+            m_blocks.push_back({x, extent.width, extent.height});
+            columnEdge[x] = 1;
+            columnEdge[x + extent.width] = 1;
+            m_rowEdge[row] = 1;
+            m_rowEdge[row + static_cast<std::size_t>(extent.height)] = 1;
+            coverageChange[row] += extent.width;
+            coverageChange[row + static_cast<std::size_t>(extent.height)] -= extent.width;
+            std::fill_n(coveredUntil + x, extent.width, y + extent.height);
+            x += extent.width;
+        }
+        if (singlePixelCells != 0) {
+            m_hasSinglePixelCell[row] = 1;
+            m_rowEdge[row] = 1;
+            m_rowEdge[row + 1] = 1;
+            coverageChange[row] += singlePixelCells;
+            coverageChange[row + 1] -= singlePixelCells;
         }
     }
+    m_blockStart[height] = m_blocks.size();
+    giveEveryRowItsHeight(coverageChange);
+    // The writer places the cells again from the start.
+    m_coveredUntil.assign(width, 0);
+}
+
+int CompactCells::nextRowEdge(int y) const {
+    int next = y + 1;
+    while (m_rowEdge[static_cast<std::size_t>(next)] == 0) {
+        ++next;
+    }
+    return next;
+}
+
+// Every table row gets a cell that spans it alone, to carry its height; the checks are per table
+// row, so a photograph, whose rows all hold single-pixel cells, costs one look per row.
+void CompactCells::giveEveryRowItsHeight(const std::vector<int>& coverageChange) {
+    m_needsHeightCell.assign(static_cast<std::size_t>(m_height), 0);
+    int covered = 0;
+    for (int y = 0; y < m_height; ++y) {
+        const auto row = static_cast<std::size_t>(y);
+        covered += coverageChange[row];
+        if (m_rowEdge[row] == 0 || m_hasSinglePixelCell[row] != 0) {
+            continue;
+        }
+        const int bottom = nextRowEdge(y);
+        const auto first = m_blocks.begin() + static_cast<std::ptrdiff_t>(m_blockStart[row]);
+        const auto last = m_blocks.begin() + static_cast<std::ptrdiff_t>(m_blockStart[row + 1]);
+        CutPart* const cutPart =
+            !m_cutParts.empty() && m_cutParts.back().y == y ? &m_cutParts.back() : nullptr;
+        const auto endsAtBottom = [y, bottom](const Block& block) {
+            return y + block.height == bottom;
+        };
+        if (std::any_of(first, last, endsAtBottom) ||
+            (cutPart != nullptr && endsAtBottom(cutPart->block))) {
+            continue;
+        }
+        // Some pixels of the row are left out: an empty cell there costs less than a cut.
+        if (covered < m_width) {
+            m_needsHeightCell[row] = 1;
+            continue;
+        }
+        // Every pixel of the row is covered, and a row that begins no cell of its own has a
+        // left-out tail where a cell above ends, so some tall cell begins here: the leftmost
+        // is cut at the row's bottom, and its lower part begins the next row.
+        Block* target = first != last ? &*first : nullptr;
+        if (cutPart != nullptr && (target == nullptr || cutPart->block.x < target->x)) {
+            target = &cutPart->block;
+        }
+        if (target == nullptr) {
+            m_needsHeightCell[row] = 1;
+            continue;
+        }
+        const int upper = bottom - y;
+        const Block lower{target->x, target->width, target->height - upper};
+        target->height = upper;
+        m_cutParts.push_back({bottom, lower});
+    }
+}
+
+void CompactCells::numberColumnsAndRows() {
+    m_columnIndex.assign(static_cast<std::size_t>(m_width) + 1, 0);
+    for (std::size_t x = 1; x < m_columnIndex.size(); ++x) {
+        m_columnIndex[x] = m_columnIndex[x - 1] + m_columnEdge[x];
+    }
+    m_rowIndex.assign(static_cast<std::size_t>(m_height) + 1, 0);
+    for (std::size_t y = 1; y < m_rowIndex.size(); ++y) {
+        m_rowIndex[y] = m_rowIndex[y - 1] + m_rowEdge[y];
+    }
+}
+
+void CompactCells::chooseColumnWidthCells() {
+    // Which table columns, by the picture column where each begins, some cell spans alone.
+    std::vector<char> spannedAlone(static_cast<std::size_t>(m_width), 0);
+    for (std::size_t x = 0; x < spannedAlone.size(); ++x) {
+        spannedAlone[x] = m_columnHasSinglePixelCell[x];
+    }
+    const auto markBlock = [&](const Block& block) {
+        if (columnIndex(block.x + block.width) - columnIndex(block.x) == 1) {
+            spannedAlone[static_cast<std::size_t>(block.x)] = 1;
+        }
+    };
+    std::for_each(m_blocks.begin(), m_blocks.end(), markBlock);
+    for (const CutPart& part : m_cutParts) {
+        markBlock(part.block);
+    }
+    m_widthPending.assign(static_cast<std::size_t>(m_width), 0);
+    m_colElementsEnd = 0;
+    for (int x = 0; x < m_width; ++x) {
+        if (m_columnEdge[static_cast<std::size_t>(x)] == 0) {
+            continue;
+        }
+        m_widthPending[static_cast<std::size_t>(x)] = 1;
+        if (spannedAlone[static_cast<std::size_t>(x)] == 0) {
+            m_colElementsEnd = x + 1;
+        }
+    }
+    std::fill_n(m_widthPending.begin(), m_colElementsEnd, 0);
+}
+
+std::string CompactCells::columns() const {
+    std::string text;
+    int left = 0;
+    for (int x = 1; x <= m_width && left < m_colElementsEnd; ++x) {
+        if (m_columnEdge[static_cast<std::size_t>(x)] != 0) {
+            text += "<col width=";
+            text += std::to_string(static_cast<long long>(x - left) * m_scale);
+            text += '>';
+            left = x;
+        }
+    }
+    return text;
+}
+
+char* CompactCells::writeWidth(int x, int width, char* out) {
+    m_widthPending[static_cast<std::size_t>(x)] = 0;
+    out = writeText(out, widthAttribute);
+    return detail::writeDecimal(out, static_cast<std::uint32_t>(width * m_scale));
 }
 
 CompactCells::Extent CompactCells::rowsFirst(int x, int y) const {
     const ColorValue color = pixel(x, y);
-    const int widthLimit = std::min(m_width - x, maxColumnSpan);
+    const int widthLimit = std::min(m_width - x, detail::maxColumnSpan);
     int width = 1;
     while (width < widthLimit && pixel(x + width, y) == color &&
            m_coveredUntil[static_cast<std::size_t>(x + width)] <= y) {
@@ -265,7 +376,7 @@ CompactCells::Extent CompactCells::rowsFirst(int x, int y) const {
     }
     // No earlier rectangle reaches below (x, y) in these columns: one that did would cover the
     // row y as well, and these pixels are uncovered there.
-    const int heightLimit = std::min(m_height - y, maxRowSpan);
+    const int heightLimit = std::min(m_height - y, detail::maxRowSpan);
     int height = 1;
     for (; height < heightLimit; ++height) {
         // A row held once with the one above it repeats the run as that one did.
@@ -283,12 +394,12 @@ CompactCells::Extent CompactCells::rowsFirst(int x, int y) const {
 
 CompactCells::Extent CompactCells::columnsFirst(int x, int y) const {
     const ColorValue color = pixel(x, y);
-    const int heightLimit = std::min(m_height - y, maxRowSpan);
+    const int heightLimit = std::min(m_height - y, detail::maxRowSpan);
     int height = 1;
     while (height < heightLimit && pixel(x, y + height) == color) {
         ++height;
     }
-    const int widthLimit = std::min(m_width - x, maxColumnSpan);
+    const int widthLimit = std::min(m_width - x, detail::maxColumnSpan);
     int width = 1;
     for (; width < widthLimit; ++width) {
         const int column = x + width;
@@ -306,33 +417,35 @@ CompactCells::Extent CompactCells::columnsFirst(int x, int y) const {
     return {width, height};
 }
 
-int CompactCells::spanBytes(int width, int height, int y) const {
-    const auto digits = [](int value) {
-        int count = 1;
-        for (; value >= 10; value /= 10) {
-            ++count;
-        }
-        return count;
-    };
-    int bytes = static_cast<int>(cellOpening.size()) + 1;
+namespace {
+
+int digitCount(int value) {
+    int count = 1;
+    for (; value >= 10; value /= 10) {
+        ++count;
+    }
+    return count;
+}
+
+// The bytes of the markup of a cell of that size in picture pixels, its colour aside. The spans
+// it gets in the table may be smaller where columns or rows fold, which is not known yet.
+int spanBytes(int width, int height) {
+    int bytes = 4; // "<td" and ">"
     if (width > 1) {
-        bytes += static_cast<int>(colspanAttribute.size()) + digits(width);
+        bytes += static_cast<int>(colspanAttribute.size()) + digitCount(width);
     }
     if (height > 1) {
-        bytes += static_cast<int>(rowspanAttribute.size()) +
-                 (y + height == m_height ? 1 : digits(height));
+        bytes += static_cast<int>(rowspanAttribute.size()) + digitCount(height);
     }
     return bytes;
 }
 
+} // namespace
+
 CompactCells::Extent CompactCells::fewestBytes(int x, int y) const {
     const ColorValue color = pixel(x, y);
-    char text[8];
-    const int colorBytes =
-        color == m_uncolored
-            ? 0
-            : static_cast<int>(bgcolorAttribute.size() + (writeColor(text, color) - text));
-    const int widthLimit = std::min(m_width - x, maxColumnSpan);
+    const int colorBytes = color == m_uncolored ? 0 : static_cast<int>(bgcolorAttribute.size()) + 6;
+    const int widthLimit = std::min(m_width - x, detail::maxColumnSpan);
     int width = 1;
     while (width < widthLimit && pixel(x + width, y) == color &&
            m_coveredUntil[static_cast<std::size_t>(x + width)] <= y) {
@@ -341,8 +454,8 @@ CompactCells::Extent CompactCells::fewestBytes(int x, int y) const {
     // Pixels per byte compared as cross products: area * bestBytes > bestArea * bytes.
     Extent best{width, 1};
     long long bestArea = width;
-    long long bestBytes = spanBytes(width, 1, y) + colorBytes;
-    const int heightLimit = std::min(m_height - y, maxRowSpan);
+    long long bestBytes = spanBytes(width, 1) + colorBytes;
+    const int heightLimit = std::min(m_height - y, detail::maxRowSpan);
     for (int height = 2; height <= heightLimit; ++height) {
         const ColorValue* const row = rowAt(y + height - 1);
         // A row held once with the one above it repeats the run as that one did.
@@ -357,7 +470,7 @@ CompactCells::Extent CompactCells::fewestBytes(int x, int y) const {
             width = run;
         }
         const long long area = static_cast<long long>(width) * height;
-        const long long bytes = spanBytes(width, height, y) + colorBytes;
+        const long long bytes = spanBytes(width, height) + colorBytes;
         if (area * bestBytes > bestArea * bytes) {
             best = {width, height};
             bestArea = area;
@@ -386,60 +499,132 @@ CompactCells::Extent CompactCells::extentAt(int x, int y) const {
                : wide;
 }
 
-char* CompactCells::writeRow(int y, char* out) {
-    const ColorValue* const row = rowAt(y);
-    // Cells from here on would all be uncoloured and reach the right edge.
-    int end = m_rowIsFlat[static_cast<std::size_t>(y)] && row[0] == m_uncolored ? 0 : m_width;
-    while (end > 0 && row[end - 1] == m_uncolored) {
-        --end;
+char* CompactCells::writeBlock(const Block& block, int y, bool& heightWritten,
+                               const char* heightText, std::size_t heightLength, char* out) {
+    const int colspan = columnIndex(block.x + block.width) - columnIndex(block.x);
+    const int rowspan = m_rowIndex[static_cast<std::size_t>(y + block.height)] -
+                        m_rowIndex[static_cast<std::size_t>(y)];
+    const ColorValue color = pixel(block.x, y);
+    *out++ = '<';
+    *out++ = 't';
+    *out++ = 'd';
+    if (colspan > 1) {
+        out = writeText(out, colspanAttribute);
+        out = detail::writeDecimal(out, static_cast<std::uint32_t>(colspan));
+    } else if (m_widthPending[static_cast<std::size_t>(block.x)] != 0) {
+        out = writeWidth(block.x, block.width, out);
     }
-    const ColorValue* const below = y + 1 < m_height ? rowAt(y + 1) : nullptr;
-    int* const coveredUntil = m_coveredUntil.data();
+    if (rowspan > 1) {
+        out = writeText(out, rowspanAttribute);
+        out = detail::writeDecimal(out, static_cast<std::uint32_t>(rowspan));
+    } else if (!heightWritten) {
+        std::memcpy(out, heightText, heightLength);
+        out += heightLength;
+        heightWritten = true;
+    }
+    if (color != m_uncolored) {
+        out = writeText(out, bgcolorAttribute);
+        out = detail::writeHexColor(out, color);
+    }
+    *out++ = '>';
+    std::fill_n(m_coveredUntil.data() + block.x, block.width, y + block.height);
+    return out;
+}
+
+char* CompactCells::writeRow(int y, char* out) {
+    const auto row = static_cast<std::size_t>(y);
+    const ColorValue* const pixels = rowAt(y);
+    // " height=N" for the row's first cell that spans it alone.
+    char heightText[32];
+    const std::size_t heightLength = static_cast<std::size_t>(
+        detail::writeDecimal(
+            writeText(heightText, heightAttribute),
+            static_cast<std::uint32_t>(static_cast<long long>(nextRowEdge(y) - y) * m_scale)) -
+        heightText);
+    bool heightWritten = false;
+    const Block* block = m_blocks.data() + m_blockStart[row];
+    const Block* const lastBlock = m_blocks.data() + m_blockStart[row + 1];
+    const Block* cutPart = nullptr;
+    if (m_nextCutPart < m_cutParts.size() && m_cutParts[m_nextCutPart].y == y) {
+        cutPart = &m_cutParts[m_nextCutPart++].block;
+    }
+    const int* const coveredUntil = m_coveredUntil.data();
+    const char* const widthPending = m_widthPending.data();
+    const int end = m_rowEnd[row];
     for (int x = 0; x < end;) {
         if (coveredUntil[x] > y) {
             ++x;
             continue;
         }
-        const ColorValue color = row[x];
-        // A pixel unlike its right and lower neighbours is a cell of its own: in a photograph
-        // nearly every pixel is, so this path must stay a few compares and copies.
-        const bool alone =
-            (x + 1 == m_width || row[x + 1] != color) && (below == nullptr || below[x] != color);
-        Extent extent{1, 1};
-        if (!alone) {
-            extent = extentAt(x, y);
-        }
-        if (extent.width == 1 && extent.height == 1 && color != m_uncolored) {
-            std::memcpy(out, "<td bgcolor=", 12);
-            out = writeColor(out + 12, color);
-            *out++ = '>';
-            // coveredUntil[x] stays as it is: a cell of one row is never looked at from the rows
-            // below, and later cells of this row lie to its right.
-            ++x;
+        if (block != lastBlock && block->x == x) {
+            out = writeBlock(*block, y, heightWritten, heightText, heightLength, out);
+            x += block->width;
+            ++block;
             continue;
         }
-        out = writeText(out, cellOpening);
-        if (extent.width > 1) {
-            out = writeText(out, colspanAttribute);
-            out = detail::writeDecimal(out, static_cast<std::uint32_t>(extent.width));
+        if (cutPart != nullptr && cutPart->x == x) {
+            out = writeBlock(*cutPart, y, heightWritten, heightText, heightLength, out);
+            x += cutPart->width;
+            cutPart = nullptr;
+            continue;
         }
-        if (extent.height > 1) {
-            out = writeText(out, rowspanAttribute);
-            if (y + extent.height == m_height) {
-                *out++ = '0';
-            } else {
-                out = detail::writeDecimal(out, static_cast<std::uint32_t>(extent.height));
-            }
+        // A single pixel: its column and row are its own, so it spans one of each.
+        const ColorValue color = pixels[x];
+        *out++ = '<';
+        *out++ = 't';
+        *out++ = 'd';
+        if (widthPending[x] != 0) {
+            out = writeWidth(x, 1, out);
+        }
+        if (!heightWritten) {
+            std::memcpy(out, heightText, heightLength);
+            out += heightLength;
+            heightWritten = true;
         }
         if (color != m_uncolored) {
             out = writeText(out, bgcolorAttribute);
-            out = writeColor(out, color);
+            out = detail::writeHexColor(out, color);
         }
         *out++ = '>';
-        std::fill_n(coveredUntil + x, extent.width, y + extent.height);
-        x += extent.width;
+        ++x;
     }
-    return out;
+    if (cutPart != nullptr) {
+        // The lower part of a cut cell can begin inside the row's left-out tail. Empty cells of
+        // one row fill the free columns before it, so that it lands in its own column; they show
+        // what the tail shows.
+        for (int x = end; x < cutPart->x;) {
+            if (coveredUntil[x] > y) {
+                ++x;
+                continue;
+            }
+            int next = x + 1;
+            while (next < cutPart->x && coveredUntil[next] <= y &&
+                   columnIndex(next) - columnIndex(x) < detail::maxColumnSpan) {
+                ++next;
+            }
+            out = writeText(out, "<td");
+            if (columnIndex(next) - columnIndex(x) > 1) {
+                out = writeText(out, colspanAttribute);
+                out = detail::writeDecimal(
+                    out, static_cast<std::uint32_t>(columnIndex(next) - columnIndex(x)));
+            }
+            if (!heightWritten) {
+                std::memcpy(out, heightText, heightLength);
+                out += heightLength;
+                heightWritten = true;
+            }
+            *out++ = '>';
+            x = next;
+        }
+        out = writeBlock(*cutPart, y, heightWritten, heightText, heightLength, out);
+    }
+    if (m_needsHeightCell[row] != 0 && !heightWritten) {
+        out = writeText(out, "<td");
+        std::memcpy(out, heightText, heightLength);
+        out += heightLength;
+        *out++ = '>';
+    }
+    return writeText(out, rowEnd);
 }
 
 } // namespace quadrino

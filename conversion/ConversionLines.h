@@ -59,28 +59,27 @@ template <class Lines> void writeFrameLines(const Picture& picture, Lines& lines
     lines.add("</td></tr></table>");
 }
 
-// The compact table: one line for the table and its columns, then one per picture row. The
-// columns pin every width; the rows carry no height of their own and share the table's equally,
-// which every browser does for rows whose empty cells ask for none, so even a row whose cells all
-// come from above keeps its share.
+// The compact table: one line for the table, one for the columns that need a <col>, if any, then
+// one per table row (rows in which no cell begins or ends are folded into the one above).
 template <class Lines>
 void writeCompactLines(const Picture& picture, ColorValue background, int scale,
                        CellStrategy strategy, Lines& lines) {
-    CompactCells cells(picture, background, strategy);
-    std::string opening = "<table cellspacing=0 cellpadding=0";
-    if (cells.rightToLeft()) {
-        opening += " dir=rtl";
-    }
-    opening += " height=";
-    opening += std::to_string(static_cast<long long>(picture.height()) * scale);
+    CompactCells cells(picture, background, scale, strategy);
+    std::string opening = "<table width=" + std::to_string(cells.tableWidth()) +
+                          " border=0 cellpadding=0 cellspacing=0";
     if (cells.tableHasColor()) {
         opening += " bgcolor=";
         opening += compactColorText(cells.tableColor());
     }
     opening += '>';
     lines.add(opening);
-    lines.add(compactColumns(picture.width(), scale));
+    if (const std::string columns = cells.columns(); !columns.empty()) {
+        lines.add(columns);
+    }
     for (int y = 0; y < picture.height(); ++y) {
+        if (!cells.startsRow(y)) {
+            continue;
+        }
         lines.add("<tr>");
         char* const out = lines.beginAppendToLast(cells.roomForRow());
         lines.endAppendToLast(cells.writeRow(y, out));

@@ -9,6 +9,11 @@
 
 namespace quadrino::detail {
 
+// Browsers read colspan above 1000 as 1000 and rowspan above 65534 as 65534, so no cell of any
+// conversion may span more than that.
+inline constexpr int maxColumnSpan = 1000;
+inline constexpr int maxRowSpan = 65534;
+
 // Throws ConversionError for a picture with a width or height below 1.
 void checkPictureSize(const Picture& picture);
 

@@ -1,6 +1,7 @@
 #include "conversion/TableRows.h"
 
 #include "conversion/ColorText.h"
+#include "conversion/ConversionSteps.h"
 #include "conversion/TextTables.h"
 
 #include <algorithm>
@@ -41,14 +42,16 @@ char* writeSpanAndEnd(char* out, int run) {
     return out + cellEnd.size();
 }
 
-// One cell per run of equal colour. This is where nearly all the output of a large picture is
-// written, so each cell is a few fixed-size copies and table lookups.
+// One cell per run of equal colour, a run longer than a colspan can count taking several cells.
+// This is where nearly all the output of a large picture is written, so each cell is a few
+// fixed-size copies and table lookups.
 char* writeMergedCells(const ColorValue* pixels, int width, ColorValue background, char* out) {
     int x = 0;
     while (x < width) {
         const ColorValue color = pixels[x];
         int run = 1;
-        while (x + run < width && pixels[x + run] == color) {
+        const int runLimit = std::min(width - x, detail::maxColumnSpan);
+        while (run < runLimit && pixels[x + run] == color) {
             ++run;
         }
         if (color != background) {

@@ -1,16 +1,19 @@
 #pragma once
 
 // Reads a compact table's markup back into the grid of colours a browser would paint, following
-// HTML's rules rather than the writer's code: cells take the next free slots of their row,
-// rowspan=0 reaches the last row, dir=rtl numbers the columns from the right, rows without a
-// height share the table's, colours are read by the legacy colour rules, and a cell without
-// bgcolor shows the table's colour or the page.
+// HTML's rules rather than the writer's code: cells take the next free slots of their row, and a
+// cell without bgcolor shows the table's colour or the page. It refuses whatever a webmail's
+// sanitiser or a mail client is known to read differently from a browser: colours other than
+// "#RRGGBB", col span, heights on the table or its rows, dir, rowspan=0, spans that browsers cut,
+// rows without a cell or an end tag, rows whose height no cell of their own gives, columns whose
+// width neither a <col> nor a cell of their own gives, and a table whose width is not theirs.
 
 #include "conversion/ColorValue.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -31,50 +34,15 @@ struct MarkupGrid {
     ColorValue at(int x, int y) const { return slots[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// HTML's legacy colour rules for a value of hex digits (optionally "#"); the result keeps red in
-// its lowest byte like ColorValue.
-inline ColorValue legacyColor(std::string value) {
-    const auto hexValue = [](const std::string& digits) {
-        return static_cast<ColorValue>(std::stoul(digits, nullptr, 16));
-    };
-    if (value.size() == 4 && value[0] == '#') {
-        const ColorValue red = hexValue(value.substr(1, 1)) * 17;
-        const ColorValue green = hexValue(value.substr(2, 1)) * 17;
-        const ColorValue blue = hexValue(value.substr(3, 1)) * 17;
-        return red | green << 8 | blue << 16;
+// "#RRGGBB" as a colour value, red in its lowest byte; anything else is refused.
+inline ColorValue colorOf(const std::string& value) {
+    if (value.size() != 7 || value[0] != '#' ||
+        !std::all_of(value.begin() + 1, value.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
+        throw std::runtime_error("colour not written as #RRGGBB: " + value);
     }
-    if (!value.empty() && value[0] == '#') {
-        value.erase(0, 1);
-    }
-    for (char& c : value) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) {
-            c = '0';
-        }
-    }
-    while (value.empty() || value.size() % 3 != 0) {
-        value += '0';
-    }
-    std::size_t length = value.size() / 3;
-    std::string parts[3] = {value.substr(0, length), value.substr(length, length),
-                            value.substr(2 * length, length)};
-    if (length > 8) {
-        for (std::string& part : parts) {
-            part.erase(0, length - 8);
-        }
-        length = 8;
-    }
-    while (length > 2 && parts[0][0] == '0' && parts[1][0] == '0' && parts[2][0] == '0') {
-        for (std::string& part : parts) {
-            part.erase(0, 1);
-        }
-        --length;
-    }
-    if (length > 2) {
-        for (std::string& part : parts) {
-            part.resize(2);
-        }
-    }
-    return hexValue(parts[0]) | hexValue(parts[1]) << 8 | hexValue(parts[2]) << 16;
+    const auto rgb = static_cast<ColorValue>(std::stoul(value.substr(1), nullptr, 16));
+    return (rgb >> 16) | (rgb & 0xFF00u) | ((rgb & 0xFFu) << 16);
 }
 
 struct Tag {
@@ -123,8 +91,18 @@ inline int numberOr(const Tag& tag, const std::string& name, int fallback) {
     return it == tag.attributes.end() ? fallback : std::stoi(it->second);
 }
 
-// Throws std::runtime_error for markup that a browser would lay out differently from a grid of
-// pinned columns and rows: cells outside the columns, overlapping, or spans browsers cut.
+inline void onlyThese(const Tag& tag, std::initializer_list<const char*> allowed) {
+    for (const auto& [name, value] : tag.attributes) {
+        if (std::none_of(allowed.begin(), allowed.end(),
+                         [&name](const char* a) { return name == a; })) {
+            throw std::runtime_error("<" + tag.name + "> with " + name + "=" + value);
+        }
+    }
+}
+
+// Throws std::runtime_error for markup that is not mail-safe as above, or that a browser would
+// lay out differently from a grid of pinned columns and rows: cells outside the columns or
+// overlapping.
 inline MarkupGrid gridOf(const std::string& markup) {
     const std::vector<Tag> tags = tagsOf(markup);
     if (tags.empty() || tags.front().name != "table" || tags.back().name != "/table") {
@@ -132,54 +110,84 @@ inline MarkupGrid gridOf(const std::string& markup) {
     }
     MarkupGrid grid;
     const Tag& table = tags.front();
+    onlyThese(table, {"width", "border", "cellpadding", "cellspacing", "bgcolor"});
+    for (const char* zero : {"border", "cellpadding", "cellspacing"}) {
+        if (numberOr(table, zero, -1) != 0) {
+            throw std::runtime_error(std::string("table without ") + zero + "=0");
+        }
+    }
     std::optional<ColorValue> tableColor;
     if (const auto it = table.attributes.find("bgcolor"); it != table.attributes.end()) {
-        tableColor = legacyColor(it->second);
-    }
-    bool rightToLeft = false;
-    if (const auto it = table.attributes.find("dir"); it != table.attributes.end()) {
-        if (it->second != "rtl") {
-            throw std::runtime_error("dir=" + it->second);
-        }
-        rightToLeft = true;
-    }
-    int rowCount = 0;
-    for (const Tag& tag : tags) {
-        rowCount += tag.name == "tr" ? 1 : 0;
+        tableColor = colorOf(it->second);
     }
     struct Cell {
         int x, y, colspan, rowspan;
         std::optional<ColorValue> color;
+        int width;
     };
     std::vector<Cell> cells;
     std::vector<std::vector<bool>> taken; // [row][column], grows as rows come
     int column = 0;
+    bool rowOpen = false;
+    int cellsInRow = 0;
     for (std::size_t i = 1; i + 1 < tags.size(); ++i) {
         const Tag& tag = tags[i];
         if (tag.name == "col") {
-            const int span = numberOr(tag, "span", 1);
-            if (span < 1 || span > 1000) {
-                throw std::runtime_error("col span " + std::to_string(span));
+            onlyThese(tag, {"width"});
+            if (!grid.rowHeights.empty()) {
+                throw std::runtime_error("<col> after the first row");
             }
-            grid.columnWidths.insert(grid.columnWidths.end(), span, numberOr(tag, "width", -1));
+            grid.columnWidths.push_back(numberOr(tag, "width", -1));
         } else if (tag.name == "tr") {
-            grid.rowHeights.push_back(numberOr(tag, "height", -1));
-            column = 0;
-        } else if (tag.name == "td") {
-            const int y = static_cast<int>(grid.rowHeights.size()) - 1;
-            if (y < 0) {
-                throw std::runtime_error("cell before the first row");
+            onlyThese(tag, {});
+            if (rowOpen) {
+                throw std::runtime_error("row " + std::to_string(grid.rowHeights.size()) +
+                                         " not closed");
             }
-            Cell cell{0, y, numberOr(tag, "colspan", 1), numberOr(tag, "rowspan", 1), {}};
-            if (cell.rowspan == 0) {
-                cell.rowspan = rowCount - y;
+            grid.rowHeights.push_back(-1);
+            rowOpen = true;
+            cellsInRow = 0;
+            column = 0;
+        } else if (tag.name == "/tr") {
+            if (!rowOpen || cellsInRow == 0) {
+                throw std::runtime_error("row " + std::to_string(grid.rowHeights.size()) +
+                                         " begins no cell");
+            }
+            if (grid.rowHeights.back() < 0) {
+                throw std::runtime_error("no cell of row " +
+                                         std::to_string(grid.rowHeights.size() - 1) +
+                                         " alone gives its height");
+            }
+            rowOpen = false;
+        } else if (tag.name == "td") {
+            onlyThese(tag, {"colspan", "rowspan", "width", "height", "bgcolor"});
+            const int y = static_cast<int>(grid.rowHeights.size()) - 1;
+            if (!rowOpen) {
+                throw std::runtime_error("cell outside a row");
+            }
+            ++cellsInRow;
+            Cell cell{0,
+                      y,
+                      numberOr(tag, "colspan", 1),
+                      numberOr(tag, "rowspan", 1),
+                      {},
+                      numberOr(tag, "width", -1)};
+            if (cell.width >= 0 && cell.colspan != 1) {
+                throw std::runtime_error("a width on a cell of several columns");
             }
             if (cell.colspan < 1 || cell.colspan > 1000 || cell.rowspan < 1 ||
                 cell.rowspan > 65534) {
-                throw std::runtime_error("a span that browsers cut");
+                throw std::runtime_error("a span that browsers cut or read otherwise");
+            }
+            if (const int height = numberOr(tag, "height", -1); height >= 0) {
+                int& rowHeight = grid.rowHeights.back();
+                if (cell.rowspan != 1 || (rowHeight >= 0 && rowHeight != height)) {
+                    throw std::runtime_error("a height that is not its row's alone");
+                }
+                rowHeight = height;
             }
             if (const auto it = tag.attributes.find("bgcolor"); it != tag.attributes.end()) {
-                cell.color = legacyColor(it->second);
+                cell.color = colorOf(it->second);
             }
             if (taken.size() < static_cast<std::size_t>(y + cell.rowspan)) {
                 taken.resize(static_cast<std::size_t>(y + cell.rowspan));
@@ -210,17 +218,40 @@ inline MarkupGrid gridOf(const std::string& markup) {
             throw std::runtime_error("unexpected tag " + tag.name);
         }
     }
+    if (rowOpen) {
+        throw std::runtime_error("last row not closed");
+    }
+    // Columns past the last <col> take their widths from cells; the table's extent is the widest
+    // row of slots.
+    std::size_t columnCount = grid.columnWidths.size();
+    for (const auto& row : taken) {
+        columnCount = std::max(columnCount, row.size());
+    }
+    const std::size_t colElements = grid.columnWidths.size();
+    grid.columnWidths.resize(columnCount, -1);
+    for (const Cell& cell : cells) {
+        if (cell.width < 0) {
+            continue;
+        }
+        int& width = grid.columnWidths[static_cast<std::size_t>(cell.x)];
+        if (static_cast<std::size_t>(cell.x) < colElements || (width >= 0 && width != cell.width)) {
+            throw std::runtime_error("column " + std::to_string(cell.x) + " given two widths");
+        }
+        width = cell.width;
+    }
     grid.width = static_cast<int>(grid.columnWidths.size());
     grid.height = static_cast<int>(grid.rowHeights.size());
-    // Rows without a height share the table's equally; browsers agree on that only when no row
-    // has a height of its own, and only a share of whole pixels is exact.
-    const int tableHeight = numberOr(table, "height", -1);
-    if (tableHeight >= 0 && grid.height > 0) {
-        if (std::count(grid.rowHeights.begin(), grid.rowHeights.end(), -1) != grid.height ||
-            tableHeight % grid.height != 0) {
-            throw std::runtime_error("rows that do not share the table's height evenly");
-        }
-        grid.rowHeights.assign(static_cast<std::size_t>(grid.height), tableHeight / grid.height);
+    if (std::find(grid.columnWidths.begin(), grid.columnWidths.end(), -1) !=
+        grid.columnWidths.end()) {
+        throw std::runtime_error("a column without a width");
+    }
+    long long sum = 0;
+    for (const int width : grid.columnWidths) {
+        sum += width;
+    }
+    if (numberOr(table, "width", -1) != sum) {
+        throw std::runtime_error("table width " + std::to_string(numberOr(table, "width", -1)) +
+                                 " for columns of " + std::to_string(sum));
     }
     grid.slots.assign(static_cast<std::size_t>(grid.width) * grid.height,
                       tableColor.value_or(pageShows));
@@ -237,14 +268,39 @@ inline MarkupGrid gridOf(const std::string& markup) {
             }
         }
     }
-    if (rightToLeft) {
-        std::reverse(grid.columnWidths.begin(), grid.columnWidths.end());
-        for (int y = 0; y < grid.height; ++y) {
-            const auto row = grid.slots.begin() + static_cast<std::ptrdiff_t>(y) * grid.width;
-            std::reverse(row, row + grid.width);
+    return grid;
+}
+
+// The grid as picture pixels of scale x scale CSS pixels: what each pixel of the picture shows.
+// Throws std::runtime_error when a column or row is not a whole number of pixels.
+inline std::vector<ColorValue> pixelsOf(const MarkupGrid& grid, int scale, int& width,
+                                        int& height) {
+    const auto pixelsIn = [scale](int size) {
+        if (size <= 0 || size % scale != 0) {
+            throw std::runtime_error("a column or row of " + std::to_string(size) +
+                                     " CSS pixels at scale " + std::to_string(scale));
+        }
+        return size / scale;
+    };
+    std::vector<int> columnOf;
+    for (int c = 0; c < grid.width; ++c) {
+        columnOf.insert(columnOf.end(), static_cast<std::size_t>(pixelsIn(grid.columnWidths[c])),
+                        c);
+    }
+    std::vector<int> rowOf;
+    for (int r = 0; r < grid.height; ++r) {
+        rowOf.insert(rowOf.end(), static_cast<std::size_t>(pixelsIn(grid.rowHeights[r])), r);
+    }
+    width = static_cast<int>(columnOf.size());
+    height = static_cast<int>(rowOf.size());
+    std::vector<ColorValue> pixels;
+    pixels.reserve(columnOf.size() * rowOf.size());
+    for (const int r : rowOf) {
+        for (const int c : columnOf) {
+            pixels.push_back(grid.at(c, r));
         }
     }
-    return grid;
+    return pixels;
 }
 
 } // namespace quadrino::test

@@ -61,96 +61,120 @@ std::vector<WorkedExample> workedExamples() {
     const ColorValue w = white;
     const ColorValue r = red;
     const ColorValue b = blue;
+    const auto table = [](int width) {
+        return "<table width=" + std::to_string(width) + " border=0 cellpadding=0 cellspacing=0";
+    };
     std::vector<WorkedExample> examples;
-    // One cell spans both ways; the second row has only cells from above and the third only
-    // background reaching the right edge, so both are bare rows that take their share of the
-    // table's height.
-    examples.push_back({"TwoByTwoBlock",
-                        pictureOf({{r, r, w}, {r, r, w}, {w, w, w}}),
-                        white,
-                        1,
-                        {"<table cellspacing=0 cellpadding=0 height=3>", "<col span=3 width=1>",
-                         "<tr><td colspan=2 rowspan=2 bgcolor=#F00>", "<tr>", "<tr>", "</table>"}});
-    // The bar down the left comes first and reaches the last row (rowspan=0); the foot takes the
-    // columns beside it in the last row.
-    examples.push_back({"LShape",
-                        pictureOf({{b, w, w}, {b, w, w}, {b, b, b}}),
-                        white,
-                        1,
-                        {"<table cellspacing=0 cellpadding=0 height=3>", "<col span=3 width=1>",
-                         "<tr><td rowspan=0 bgcolor=#00F>", "<tr>",
-                         "<tr><td colspan=2 bgcolor=#00F>", "</table>"}});
-    // No background pixel, so the table carries the commonest colour (red and blue tie: the first
-    // seen wins) and red cells need no bgcolor. Red starts every row, so the table runs right to
-    // left and the red column, now at the end of the rows, is left out. Every later row's cells
-    // come from above.
+    // One cell spans both ways, so the first two rows fold into one row of height 2 and the first
+    // two columns into one column of width 2; the white last row is left out but for an empty
+    // cell that carries its height. No cell spans the last column alone, so both columns get a
+    // <col>.
     examples.push_back(
-        {"EveryRowFromAbove",
-         pictureOf({{r, b}, {r, b}, {r, b}}),
+        {"TwoByTwoBlock",
+         pictureOf({{r, r, w}, {r, r, w}, {w, w, w}}),
          white,
          1,
-         {"<table cellspacing=0 cellpadding=0 dir=rtl height=3 bgcolor=#F00>",
-          "<col span=2 width=1>", "<tr><td rowspan=0 bgcolor=#00F>", "<tr>", "<tr>", "</table>"}});
+         {table(3) + ">", "<col width=2><col width=1>", "<tr><td height=2 bgcolor=#FF0000></tr>",
+          "<tr><td height=1></tr>", "</table>"}});
+    // The bar down the left spans both table rows, so the first row's height goes on an empty
+    // cell in its left-out tail; the foot takes the columns beside the bar in the last row. Each
+    // column has a cell of its own, which gives its width.
+    examples.push_back(
+        {"LShape",
+         pictureOf({{b, w, w}, {b, w, w}, {b, b, b}}),
+         white,
+         1,
+         {table(3) + ">", "<tr><td width=1 rowspan=2 bgcolor=#0000FF><td height=2></tr>",
+          "<tr><td width=2 height=1 bgcolor=#0000FF></tr>", "</table>"}});
+    // No background pixel, so the table carries the commonest colour (red and blue tie: the first
+    // seen wins) and red cells need no bgcolor; every row begins one to carry its height.
+    examples.push_back({"EveryRowFromAbove",
+                        pictureOf({{r, b}, {r, b}, {r, b}}),
+                        white,
+                        1,
+                        {table(2) + " bgcolor=#FF0000>",
+                         "<tr><td width=1 height=1><td width=1 rowspan=3 bgcolor=#0000FF></tr>",
+                         "<tr><td height=1></tr>", "<tr><td height=1></tr>", "</table>"}});
     // Transparent holes show the page: a cell without bgcolor where something follows, nothing
     // where only holes follow.
     examples.push_back({"TransparentHoles",
                         pictureOf({{hole, r, hole}, {green, hole, hole}}),
                         hole,
                         1,
-                        {"<table cellspacing=0 cellpadding=0 height=2>", "<col span=3 width=1>",
-                         "<tr><td><td bgcolor=#F00>", "<tr><td bgcolor=#0F0>", "</table>"}});
+                        {table(3) + ">", "<col width=1><col width=1><col width=1>",
+                         "<tr><td height=1><td bgcolor=#FF0000></tr>",
+                         "<tr><td height=1 bgcolor=#00FF00></tr>", "</table>"}});
     // Every pixel a 4 x 4 block: columns and rows of 4, spans unchanged.
     examples.push_back({"ScaleFour",
                         pictureOf({{r, r, w}, {b, w, w}}),
                         white,
                         4,
-                        {"<table cellspacing=0 cellpadding=0 height=8>", "<col span=3 width=4>",
-                         "<tr><td colspan=2 bgcolor=#F00>", "<tr><td bgcolor=#00F>", "</table>"}});
-    // A one-colour picture: the table's colour shows everything, no cell at all.
-    examples.push_back({"Flat",
-                        MemoryPicture(2, 2, 0x336699),
-                        white,
-                        1,
-                        {"<table cellspacing=0 cellpadding=0 height=2 bgcolor=#963>",
-                         "<col span=2 width=1>", "<tr>", "<tr>", "</table>"}});
+                        {table(12) + ">", "<col width=4><col width=4><col width=4>",
+                         "<tr><td colspan=2 height=4 bgcolor=#FF0000></tr>",
+                         "<tr><td height=4 bgcolor=#0000FF></tr>", "</table>"}});
+    // A one-colour picture: the table's colour shows everything, and one empty cell holds the
+    // table's one row open at the picture's height.
+    examples.push_back(
+        {"Flat",
+         MemoryPicture(2, 2, 0x336699),
+         white,
+         1,
+         {table(2) + " bgcolor=#996633>", "<col width=2>", "<tr><td height=2></tr>", "</table>"}});
     return examples;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, CompactWorkedExamples, ::testing::ValuesIn(workedExamples()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Browsers cut colspan and col span at 1000: a longer run is split, and so are the columns. The
-// background pixel on the left turns the table right to left and is left out.
+// Browsers cut colspan at 1000: a longer run is split. The first row has a column line at every
+// pixel, so the spans of the second count table columns one for one, and its cells give every
+// column its width.
 TEST(CompactTable, SpansNeverPassAThousandColumns) {
-    MemoryPicture picture(1201, 1, red);
+    MemoryPicture picture(1201, 2, red);
+    for (int x = 0; x < picture.width(); ++x) {
+        picture.setPixel(x, 0, x % 2 == 0 ? blue : green);
+    }
     picture.setPixel(0, 0, white);
-    EXPECT_EQ(compactOf(picture, white),
-              joinedWithCrLf({"<table cellspacing=0 cellpadding=0 dir=rtl height=1>",
-                              "<col span=1000 width=1><col span=201 width=1>",
-                              "<tr><td colspan=1000 bgcolor=#F00><td colspan=200 bgcolor=#F00>",
-                              "</table>"}));
+    OutputBuffer buffer;
+    convertToCompactTable(picture, white, 1, buffer);
+    ASSERT_EQ(buffer.count(), 4) << buffer.savedText().substr(0, 300);
+    EXPECT_EQ(
+        buffer.get(2),
+        "<tr><td colspan=1000 height=1 bgcolor=#FF0000><td colspan=201 bgcolor=#FF0000></tr>");
 }
 
-TEST(CompactTable, ColoursTakeTheShortestTextThatNamesThem) {
+// Colours are always written in full, whatever shorter text the legacy colour rules would read
+// alike: mail clients and sanitisers that turn bgcolor into CSS do not follow those rules.
+TEST(CompactTable, ColoursAreAlwaysSixHexDigits) {
     struct Case {
         ColorValue html; // 0xRRGGBB as written in HTML
         const char* text;
     };
-    for (const Case& c : std::vector<Case>{{0x000000, "0"},
-                                           {0x0A0000, "A"},
-                                           {0x010200, "12"},
-                                           {0x000001, "001"},
-                                           {0x0A0B0C, "ABC"},
-                                           {0x1234A0, "1234A"},
-                                           {0x123400, "1234"},
-                                           {0x11AAFF, "#1AF"},
-                                           {0xFFFFFF, "#FFF"},
-                                           {0x1234AB, "1234AB"},
-                                           {0x10FF0F, "10FF0F"}}) {
+    for (const Case& c : std::vector<Case>{{0x000000, "#000000"},
+                                           {0x0A0B0C, "#0A0B0C"},
+                                           {0x1234A0, "#1234A0"},
+                                           {0x11AAFF, "#11AAFF"},
+                                           {0xFFFFFF, "#FFFFFF"}}) {
         const ColorValue value =
             ((c.html >> 16) & 0xFFu) | (c.html & 0xFF00u) | ((c.html & 0xFFu) << 16);
         EXPECT_EQ(detail::compactColorText(value), c.text) << std::hex << c.html;
     }
+}
+
+// A picture of horizontal bands is a row per band and a single column, however tall the bands;
+// the first band's cell gives the column its width.
+TEST(CompactTable, BandsFoldIntoOneRowEach) {
+    MemoryPicture picture(300, 60, red);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            picture.setPixel(x, y, y < 7 ? blue : y < 40 ? red : white);
+        }
+    }
+    EXPECT_EQ(compactOf(picture, white, 2),
+              joinedWithCrLf({"<table width=600 border=0 cellpadding=0 cellspacing=0>",
+                              "<tr><td width=600 height=14 bgcolor=#0000FF></tr>",
+                              "<tr><td height=66 bgcolor=#FF0000></tr>", "<tr><td height=40></tr>",
+                              "</table>"}));
 }
 
 TEST(CompactTable, ScaleOutsideTheRangeIsRefusedBeforeAnythingIsWritten) {
@@ -258,7 +282,7 @@ std::vector<RoundTripCase> roundTripCases() {
         }
     }
     cases.push_back({"repeatedBands", std::move(bands), white});
-    // A wide, ragged left margin of background: the table runs right to left.
+    // A wide, ragged left margin of background.
     MemoryPicture margin = rectangles(random, 30, 20, 10);
     for (int y = 0; y < margin.height(); ++y) {
         for (int x = 0; x < 18 - y % 7; ++x) {
@@ -269,16 +293,34 @@ std::vector<RoundTripCase> roundTripCases() {
     MemoryPicture tall(3, 70, red);
     tall.setPixel(1, 69, white);
     cases.push_back({"tallBlock", std::move(tall), blue});
-    // Taller than the 65534 rows a rowspan counts: the column is cut there, and the rest reaches
-    // the last row with rowspan=0, which must not span past the cut either.
+    // Taller than the 65534 rows a rowspan counts: the column is cut there.
     MemoryPicture taller(2, 65600, blue);
     taller.setPixel(1, 0, white);
     cases.push_back({"tallerThanRowSpans", std::move(taller), white});
     return cases;
 }
 
-// Every strategy, at scale 1 and 2: columns and rows pinned to the scale, every slot showing the
-// pixel's colour, or the page for background pixels.
+// Whether every pixel shows its colour, or the page where it has the background colour; the first
+// few that do not are reported.
+bool expectShowsPicture(const std::vector<ColorValue>& shown, const MemoryPicture& picture,
+                        ColorValue background) {
+    int wrong = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const ColorValue pixel = picture.pixel(x, y);
+            const ColorValue expected = pixel == background ? test::pageShows : pixel;
+            const ColorValue got = shown[static_cast<std::size_t>(y) * picture.width() + x];
+            if (got != expected && wrong++ < 3) {
+                ADD_FAILURE() << "(" << x << ", " << y << ") shows " << std::hex << got
+                              << " instead of " << expected;
+            }
+        }
+    }
+    return wrong == 0;
+}
+
+// Every strategy, at scale 1 and 2: the markup is mail-safe, its columns and rows are whole
+// numbers of scale pixels, and every pixel shows its colour, or the page for background pixels.
 TEST(CompactTable, MarkupReadBackShowsEveryPixel) {
     for (const RoundTripCase& c : roundTripCases()) {
         for (const CellStrategy strategy :
@@ -287,27 +329,64 @@ TEST(CompactTable, MarkupReadBackShowsEveryPixel) {
             for (const int scale : {1, 2}) {
                 SCOPED_TRACE(c.name + " strategy " + std::to_string(static_cast<int>(strategy)) +
                              " scale " + std::to_string(scale));
-                test::MarkupGrid grid;
+                std::vector<ColorValue> shown;
+                int width = 0;
+                int height = 0;
                 try {
-                    grid = test::gridOf(compactOf(c.picture, c.background, scale, strategy));
+                    shown = test::pixelsOf(
+                        test::gridOf(compactOf(c.picture, c.background, scale, strategy)), scale,
+                        width, height);
                 } catch (const std::exception& error) {
                     FAIL() << error.what();
                 }
-                ASSERT_EQ(grid.width, c.picture.width());
-                ASSERT_EQ(grid.height, c.picture.height());
-                EXPECT_EQ(grid.columnWidths, std::vector<int>(grid.width, scale));
-                EXPECT_EQ(grid.rowHeights, std::vector<int>(grid.height, scale));
-                int wrong = 0;
-                for (int y = 0; y < grid.height; ++y) {
-                    for (int x = 0; x < grid.width; ++x) {
-                        const ColorValue pixel = c.picture.pixel(x, y);
-                        const ColorValue shown = pixel == c.background ? test::pageShows : pixel;
-                        if (grid.at(x, y) != shown && wrong++ < 3) {
-                            ADD_FAILURE() << "(" << x << ", " << y << ") shows " << std::hex
-                                          << grid.at(x, y) << " instead of " << shown;
-                        }
-                    }
+                ASSERT_EQ(width, c.picture.width());
+                ASSERT_EQ(height, c.picture.height());
+                expectShowsPicture(shown, c.picture, c.background);
+            }
+        }
+    }
+}
+
+// Every small picture of three colours, background among them: the shapes where rows fold, empty
+// cells carry a height, and tall cells are cut, with the cut's lower part in a left-out tail.
+TEST(CompactTable, SmallPicturesReadBack) {
+    std::mt19937 random(1215);
+    const ColorValue palette[] = {white, red, blue};
+    for (int round = 0; round < 10000; ++round) {
+        const int width = 1 + static_cast<int>(random() % 6);
+        const int height = 1 + static_cast<int>(random() % 7);
+        MemoryPicture picture(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                // Mostly a repeat of the pixel above or to the left, for tall and wide shapes.
+                const unsigned pick = random() % 6;
+                ColorValue color = palette[random() % 3];
+                if (pick < 2 && y > 0) {
+                    color = picture.pixel(x, y - 1);
+                } else if (pick < 4 && x > 0) {
+                    color = picture.pixel(x - 1, y);
                 }
+                picture.setPixel(x, y, color);
+            }
+        }
+        const ColorValue background = round % 5 == 0 ? green : white;
+        for (const CellStrategy strategy :
+             {CellStrategy::RowsFirst, CellStrategy::ColumnsFirst, CellStrategy::FewestBytes}) {
+            SCOPED_TRACE("round " + std::to_string(round) + " strategy " +
+                         std::to_string(static_cast<int>(strategy)));
+            std::vector<ColorValue> shown;
+            int shownWidth = 0;
+            int shownHeight = 0;
+            const std::string markup = compactOf(picture, background, 1, strategy);
+            try {
+                shown = test::pixelsOf(test::gridOf(markup), 1, shownWidth, shownHeight);
+            } catch (const std::exception& error) {
+                FAIL() << error.what() << "\n" << markup;
+            }
+            ASSERT_EQ(shownWidth, width) << markup;
+            ASSERT_EQ(shownHeight, height) << markup;
+            if (!expectShowsPicture(shown, picture, background)) {
+                FAIL() << markup;
             }
         }
     }

@@ -144,7 +144,43 @@ TEST(TableConversionTest, ARowOfAHundredThousandPixelsStaysOneLine) {
     }
     firstRow += "<td width=1 bgcolor=\"#FF0000\"></td></tr>";
     EXPECT_EQ(buffer.get(1), firstRow);
-    EXPECT_EQ(buffer.get(2), "<tr height=\"1\"><td colspan=100000></td></tr>");
+    // No browser counts a colspan past 1000, so the run takes a hundred cells.
+    std::string secondRow = "<tr height=\"1\">";
+    for (int cell = 0; cell < width / 1000; ++cell) {
+        secondRow += "<td colspan=1000></td>";
+    }
+    EXPECT_EQ(buffer.get(2), secondRow + "</tr>");
+}
+
+// A run longer than a colspan counts is cut into cells of 1000 columns and the rest, in both
+// conversions that merge runs; a row of at most 1000 columns is written as one cell.
+TEST(TableConversionTest, RunsLongerThanAColspanCountsTakeSeveralCells) {
+    struct Case {
+        int run;
+        std::string cells;
+    };
+    const std::string full = "<td bgcolor=\"#FF0000\" colspan=1000></td>";
+    const Case cases[] = {
+        {999, "<td bgcolor=\"#FF0000\" colspan=999></td>"},
+        {1000, full},
+        {1001, full + "<td bgcolor=\"#FF0000\"></td>"},
+        {2000, full + full},
+        {2500, full + full + "<td bgcolor=\"#FF0000\" colspan=500></td>"},
+    };
+    for (const Case& c : cases) {
+        // The run ends on a white pixel, which must stay a cell of its own after the cut.
+        MemoryPicture picture(c.run + 1, 2, red);
+        picture.setPixel(c.run, 0, white);
+        picture.setPixel(c.run, 1, white);
+        const std::string row = c.cells + "<td></td></tr>";
+        OutputBuffer table;
+        convertToTable(picture, white, false, false, table);
+        EXPECT_EQ(table.get(2), "<tr height=\"1\">" + row) << c.run;
+        OutputBuffer styled;
+        convertToStyledTable(picture, white, false, false, styled, [] { return 7; });
+        EXPECT_EQ(styled.get(5), "<tr>" + row) << c.run;
+        EXPECT_EQ(styled.get(6), "<tr>" + row) << c.run;
+    }
 }
 
 // A picture whose pixels cannot be read stops the conversion at its first cell; the lines written
@@ -226,7 +262,7 @@ OutputBuffer tableThroughGetAndPut(const MemoryPicture& picture, ColorValue back
             }
             const ColorValue p = picture.pixel(x, y);
             int run = 1;
-            while (x + run < w && picture.pixel(x + run, y) == p) {
+            while (x + run < w && run < 1000 && picture.pixel(x + run, y) == p) {
                 ++run;
             }
             std::string span;
@@ -256,14 +292,17 @@ TEST(TableConversionTest, AgreesWithCellByCellConstructionOnRandomPictures) {
     std::mt19937 random(20261215);
     const ColorValue palette[] = {white, red, blue, 0x000000, 0x0A0B0C};
     for (int round = 0; round < 200; ++round) {
-        const int w = std::uniform_int_distribution<int>(1, round < 150 ? 12 : 600)(random);
+        const int w = std::uniform_int_distribution<int>(1, round < 150 ? 12 : 2600)(random);
         const int h = std::uniform_int_distribution<int>(1, 8)(random);
         // Few colours and a bias to repeat the left neighbour make runs of every length.
         const int colours = std::uniform_int_distribution<int>(1, 5)(random);
+        // One in four pictures is nearly all repeats, for runs past a thousand columns.
+        const int repeatOdds = round % 4 == 0 ? 2000 : 3;
         MemoryPicture picture(w, h);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                const bool repeat = x > 0 && std::uniform_int_distribution<int>(0, 3)(random) != 0;
+                const bool repeat =
+                    x > 0 && std::uniform_int_distribution<int>(0, repeatOdds)(random) != 0;
                 picture.setPixel(
                     x, y,
                     repeat ? picture.pixel(x - 1, y)
