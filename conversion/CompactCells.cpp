@@ -98,6 +98,23 @@ bool allEqual(const ColorValue* values, int count, ColorValue color) {
     return difference == 0;
 }
 
+// Whether each of the first count pixels differs from its right neighbour (the last pixel of
+// the row has none) and from the pixel below (none in the last row). Accumulated without an
+// early exit so that GCC makes vector compares of it.
+bool allAlone(const ColorValue* row, const ColorValue* below, int count, int width) {
+    const int paired = std::min(count, width - 1);
+    unsigned equal = 0;
+    for (int x = 0; x < paired; ++x) {
+        equal |= row[x] == row[x + 1] ? 1u : 0u;
+    }
+    if (below != nullptr) {
+        for (int x = 0; x < count; ++x) {
+            equal |= row[x] == below[x] ? 1u : 0u;
+        }
+    }
+    return equal == 0;
+}
+
 } // namespace
 
 namespace detail {
@@ -188,6 +205,10 @@ void CompactCells::layOut() {
     m_rowEdge[0] = m_rowEdge[height] = 1;
     // How the number of pixels that cells cover changes from the row above, row by row.
     std::vector<int> coverageChange(height + 1, 0);
+    // The same for blocks alone, and the pixels of the row that blocks from above cover.
+    std::vector<int> blockCoverageChange(height + 1, 0);
+    int blockCoverage = 0;
+    m_rowIsSinglePixels.assign(height, 0);
     char* const columnEdge = m_columnEdge.data();
     char* const columnHasSinglePixelCell = m_columnHasSinglePixelCell.data();
     int* const coveredUntil = m_coveredUntil.data();
@@ -207,7 +228,16 @@ void CompactCells::layOut() {
         m_rowEnd[row] = end;
         const ColorValue* const below = y + 1 < m_height ? rowAt(y + 1) : nullptr;
         int singlePixelCells = 0;
-        for (int x = 0; x < end;) {
+        // Most rows of a photograph are single pixels from end to end with nothing reaching
+        // into them from above: found by one pass of vector compares, they are marked at once.
+        blockCoverage += blockCoverageChange[row];
+        if (blockCoverage == 0 && end > 0 && allAlone(pixels, below, end, m_width)) {
+            std::fill_n(columnEdge, end + 1, char{1});
+            std::fill_n(columnHasSinglePixelCell, end, char{1});
+            m_rowIsSinglePixels[row] = 1;
+            singlePixelCells = end;
+        }
+        for (int x = singlePixelCells; x < end;) {
             if (coveredUntil[x] > y) {
                 ++x;
                 continue;
@@ -235,6 +265,8 @@ void CompactCells::layOut() {
             m_rowEdge[row + static_cast<std::size_t>(extent.height)] = 1;
             coverageChange[row] += extent.width;
             coverageChange[row + static_cast<std::size_t>(extent.height)] -= extent.width;
+            blockCoverageChange[row + static_cast<std::size_t>(extent.height)] -= extent.width;
+            blockCoverage += extent.width;
             std::fill_n(coveredUntil + x, extent.width, y + extent.height);
             x += extent.width;
         }
@@ -344,6 +376,7 @@ void CompactCells::chooseColumnWidthCells() {
         }
     }
     std::fill_n(m_widthPending.begin(), m_colElementsEnd, 0);
+    m_pendingWidths = static_cast<int>(std::count(m_widthPending.begin(), m_widthPending.end(), 1));
 }
 
 std::string CompactCells::columns() const {
@@ -362,6 +395,7 @@ std::string CompactCells::columns() const {
 
 char* CompactCells::writeWidth(int x, int width, char* out) {
     m_widthPending[static_cast<std::size_t>(x)] = 0;
+    --m_pendingWidths;
     out = writeText(out, widthAttribute);
     return detail::writeDecimal(out, static_cast<std::uint32_t>(width * m_scale));
 }
@@ -531,6 +565,35 @@ char* CompactCells::writeBlock(const Block& block, int y, bool& heightWritten,
     return out;
 }
 
+char* CompactCells::writeSinglePixels(const ColorValue* pixels, int end, const char* heightText,
+                                      std::size_t heightLength, char* out) const {
+    // The first cell carries the row's height.
+    out = writeText(out, "<td");
+    std::memcpy(out, heightText, heightLength);
+    out += heightLength;
+    if (pixels[0] != m_uncolored) {
+        out = writeText(out, bgcolorAttribute);
+        out = detail::writeHexColor(out, pixels[0]);
+    }
+    *out++ = '>';
+    // The rest are written from a fixed text, the colour put in its place: nearly all the output
+    // of a photograph comes through here.
+    constexpr char coloredCell[] = "<td bgcolor=#000000>";
+    constexpr std::size_t coloredCellLength = sizeof coloredCell - 1;
+    constexpr std::size_t colorOffset = 13;
+    for (int x = 1; x < end; ++x) {
+        const ColorValue color = pixels[x];
+        if (color == m_uncolored) {
+            out = writeText(out, "<td>");
+            continue;
+        }
+        std::memcpy(out, coloredCell, coloredCellLength);
+        detail::writeHexColor(out + colorOffset, color);
+        out += coloredCellLength;
+    }
+    return out;
+}
+
 char* CompactCells::writeRow(int y, char* out) {
     const auto row = static_cast<std::size_t>(y);
     const ColorValue* const pixels = rowAt(y);
@@ -551,6 +614,9 @@ char* CompactCells::writeRow(int y, char* out) {
     const int* const coveredUntil = m_coveredUntil.data();
     const char* const widthPending = m_widthPending.data();
     const int end = m_rowEnd[row];
+    if (m_rowIsSinglePixels[row] != 0 && m_pendingWidths == 0) {
+        return writeText(writeSinglePixels(pixels, end, heightText, heightLength, out), rowEnd);
+    }
     for (int x = 0; x < end;) {
         if (coveredUntil[x] > y) {
             ++x;

@@ -118,6 +118,8 @@ private:
     char* writeBlock(const Block& block, int y, bool& heightWritten, const char* heightText,
                      std::size_t heightLength, char* out);
     char* writeWidth(int x, int width, char* out);
+    char* writeSinglePixels(const ColorValue* pixels, int end, const char* heightText,
+                            std::size_t heightLength, char* out) const;
 
     int m_width;
     int m_height;
@@ -150,11 +152,14 @@ private:
     std::vector<int> m_rowIndex;
     // Rows that begin a single-pixel cell, and rows that need an empty cell for their height.
     std::vector<char> m_hasSinglePixelCell;
+    // Rows whose cells are all single pixels, none reaching into them from above.
+    std::vector<char> m_rowIsSinglePixels;
     // Columns of the picture that hold a single-pixel cell.
     std::vector<char> m_columnHasSinglePixelCell;
     // For each table column, by the picture column where it begins: whether its width is still
     // to be written on the next cell that spans it alone.
     std::vector<char> m_widthPending;
+    int m_pendingWidths = 0;
     // The table columns that get a <col>: those left of this picture column.
     int m_colElementsEnd = 0;
     std::vector<char> m_needsHeightCell;
