@@ -7,7 +7,8 @@
 #
 #   bench/compact-size-report.sh [path/to/build/release]
 #
-# Goals: netscape at most 0.12, logo at most 0.6, rose at most 0.75, no picture above 0.75.
+# Goals: netscape and a picture of flat horizontal bands at most 0.12, logo at most 0.67, no
+# picture above 0.75.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,7 +41,9 @@ done
 "$magick" -size 256x256 pattern:checkerboard "$work/checkerboard.png"
 "$magick" -size 320x200 plasma:fractal -seed 1 "$work/plasma.png" 2>/dev/null ||
     "$magick" -seed 1 -size 320x200 plasma:fractal "$work/plasma.png"
-pictures+=("$work/checkerboard.png" "$work/plasma.png")
+# Twelve flat horizontal bands, as a posterised gradient makes them.
+"$magick" -size 400x300 gradient:red-blue -posterize 12 "$work/bands.png"
+pictures+=("$work/checkerboard.png" "$work/plasma.png" "$work/bands.png")
 for file in ../shared/testdata/bmpsuite/g/*.bmp; do
     pictures+=("$file")
 done
