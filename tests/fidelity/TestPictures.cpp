@@ -275,8 +275,8 @@ TestPicture widerThanAThousand() {
     return {"wide-1300x7", std::move(picture), palette[0]};
 }
 
-// A wide left margin of background that changes from row to row, so the compact table runs
-// right to left; one row is all background and a bar reaches the last row.
+// A wide left margin of background that changes from row to row; one row is all background and a
+// bar reaches the last row.
 TestPicture leftMargin() {
     ColorSource source(112);
     const auto palette = source.palette(5);
@@ -295,6 +295,52 @@ TestPicture leftMargin() {
         }
     }
     return {"left-margin", std::move(picture), palette[0]};
+}
+
+// Flat horizontal bands from 1 to 40 rows tall, two of them background, and one band with a
+// notch: each band is one table row however many picture rows it spans.
+TestPicture bands() {
+    ColorSource source(113);
+    const auto palette = source.palette(6);
+    const int heights[] = {1, 2, 5, 17, 40, 3, 1, 12, 9};
+    MemoryPicture picture(110, 90, palette[0]);
+    int top = 0;
+    for (std::size_t band = 0; band < std::size(heights); ++band) {
+        for (int y = top; y < top + heights[band]; ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                picture.setPixel(x, y, palette[band % palette.size()]);
+            }
+        }
+        top += heights[band];
+    }
+    for (int y = 30; y < 50; ++y) {
+        for (int x = 40; x < 47; ++x) {
+            picture.setPixel(x, y, palette[2]);
+        }
+    }
+    return {"bands", std::move(picture), palette[0]};
+}
+
+// Shapes grown from repeats of the pixel above or to the left, in three colours, one of them the
+// background: rows where only tall cells begin, whose height goes on an empty cell at the row's
+// end or on a tall cell cut in two.
+TestPicture patchwork() {
+    ColorSource source(114);
+    const auto palette = source.palette(3);
+    MemoryPicture picture(80, 60);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const int pick = source.below(6);
+            ColorValue color = palette[static_cast<std::size_t>(source.below(3))];
+            if (pick < 2 && y > 0) {
+                color = picture.pixel(x, y - 1);
+            } else if (pick < 4 && x > 0) {
+                color = picture.pixel(x - 1, y);
+            }
+            picture.setPixel(x, y, color);
+        }
+    }
+    return {"patchwork", std::move(picture), palette[0]};
 }
 
 } // namespace
@@ -322,8 +368,8 @@ std::vector<TestPicture> makeCompactPictures() {
     pictures.push_back(shortColors());
     pictures.push_back(logoWithHoles());
     pictures.push_back(barsOnTableColor());
-    pictures.push_back(widerThanAThousand());
-    pictures.push_back(leftMargin());
+    pictures.push_back(bands());
+    pictures.push_back(patchwork());
     return pictures;
 }
 
@@ -343,6 +389,8 @@ std::vector<TestPicture> makeTestPictures() {
     pictures.push_back(allBackground());
     pictures.push_back(singlePixel());
     pictures.push_back(singleBackgroundPixel());
+    pictures.push_back(widerThanAThousand());
+    pictures.push_back(leftMargin());
     return pictures;
 }
 

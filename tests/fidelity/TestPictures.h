@@ -23,10 +23,11 @@ inline constexpr quadrino::ColorValue pageColor = 0x5A3C1E;
 // placed on the page.
 std::vector<TestPicture> makeTestPictures();
 
-// The test pictures plus those that exercise the compact table's own shortcuts: a flat picture
-// (every row's cells come from above or are left out), colours written in fewer than six digits,
-// transparent holes in a logo, and a picture that leaves whole rows and columns to the table's
-// own colour.
+// The test pictures plus those that exercise the compact table's own ways: a flat picture (one
+// empty cell holds the table's one row), colours that HTML's legacy rules could write shorter,
+// transparent holes in a logo, a picture that leaves whole rows and columns to the table's own
+// colour, flat bands that fold into one row each, and a patchwork of shapes whose rows get their
+// heights from empty cells and cut cells.
 std::vector<TestPicture> makeCompactPictures();
 
 // The picture with every pixel made a scale x scale block, as a scaled conversion should show it.
