@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing Quadrino need.
-# Only what is missing is installed, so a second run costs one dpkg query.
+# Installs the Debian 12 packages that building, running and testing Quadrino need, and the two
+# webmail sanitisers the fidelity tests pass fragments through. Only what is missing is installed,
+# so a second run costs one dpkg query and two file checks.
 set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Packages are installed without their Recommends, so everything the programs need at run time is
 # named here, even where a library only recommends it.
@@ -30,6 +33,11 @@ packages=(
     # ImageMagick's RLE bitmaps for the tests; for bench/compact-size-report.sh, ImageMagick's
     # built-in pictures, Netpbm's pamtohtmltbl and generators, and the peak memory through GNU time
     imagemagick netpbm time
+    # Webmail sanitisers for the fidelity tests: Roundcube's washtml runs on PHP with the HTML5
+    # parser Roundcube prefers (without it washtml falls back to DOMDocument and washes
+    # differently); DOMPurify runs on Node with jsdom. Roundcube itself is unpacked below.
+    php8.2-cli php8.2-xml php8.2-mbstring php-masterminds-html5
+    nodejs
 )
 
 # Recommends of the libraries the programs link or load that are deliberately left out:
@@ -48,15 +56,58 @@ for package in "${packages[@]}"; do
     [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
 
-if ((${#missing[@]} == 0)); then
-    exit 0
-fi
-
-echo "Installing missing packages: ${missing[*]}"
 sudo_cmd=()
 if ((EUID != 0)); then
     sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+updated=false
+
+if ((${#missing[@]} > 0)); then
+    echo "Installing missing packages: ${missing[*]}"
+    "${sudo_cmd[@]}" apt-get update -q
+    updated=true
+    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Debian's own nodejs (18) leaves npm to a package of its own; newer builds carry it.
+if ! command -v npm >/dev/null; then
+    echo "Installing npm"
+    [[ $updated == true ]] || "${sudo_cmd[@]}" apt-get update -q
+    updated=true
+    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends npm
+fi
+
+# Roundcube's washtml, exactly as Debian 12 ships it. The package is unpacked, not installed:
+# installing it would configure a web server and a database. Its PHP dependencies that washing
+# loads are the packages above.
+source "$repo/tests/fidelity/sanitizers/roundcube-version.sh"
+roundcube=$(roundcube_root "$repo")
+if [[ ! -f "$roundcube/usr/share/roundcube/program/lib/Roundcube/rcube_washtml.php" ]]; then
+    echo "Unpacking roundcube-core $roundcube_version into $roundcube"
+    download=$(mktemp -d)
+    trap 'rm -rf "$download"' EXIT
+    # As root, apt would drop to its _apt user, who cannot write the private folder.
+    apt_download=(apt-get -q download)
+    ((EUID != 0)) || apt_download=(apt-get -q -o APT::Sandbox::User=root download)
+    if ! (cd "$download" && "${apt_download[@]}" "roundcube-core=$roundcube_version"); then
+        [[ $updated == true ]] && exit 1
+        "${sudo_cmd[@]}" apt-get update -q
+        (cd "$download" && "${apt_download[@]}" "roundcube-core=$roundcube_version")
+    fi
+    dpkg-deb -x "$download"/roundcube-core_*.deb "$download/root"
+    mkdir -p "$(dirname "$roundcube")"
+    rm -rf "$roundcube"
+    mv "$download/root" "$roundcube"
+fi
+
+# DOMPurify and jsdom at the versions the lockfile pins; npm ci runs again only when the lockfile
+# changed since the last run.
+sanitizers="$repo/tests/fidelity/sanitizers"
+stamp="$sanitizers/node_modules/.quadrino-lock"
+lock_sum=$(sha256sum "$sanitizers/package-lock.json" | cut -d' ' -f1)
+if [[ "$(cat "$stamp" 2>/dev/null || true)" != "$lock_sum" ]]; then
+    echo "Installing DOMPurify and jsdom with npm ci"
+    (cd "$sanitizers" && npm ci --no-audit --no-fund --loglevel=error)
+    echo "$lock_sum" >"$stamp"
+fi

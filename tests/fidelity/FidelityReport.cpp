@@ -6,14 +6,14 @@
 namespace fidelity {
 
 std::string reportTable(const std::vector<ReportRow>& rows) {
-    using Line = std::array<std::string, 6>;
-    std::vector<Line> lines{
-        {"picture", "conversion", "browser", "mode", "differing pixels", "compared pixels"}};
+    using Line = std::array<std::string, 7>;
+    std::vector<Line> lines{{"picture", "conversion", "browser", "mode", "sanitizer",
+                             "differing pixels", "compared pixels"}};
     for (const ReportRow& row : rows) {
-        lines.push_back({row.picture, row.conversion, row.browser, row.mode,
+        lines.push_back({row.picture, row.conversion, row.browser, row.mode, row.sanitizer,
                          std::to_string(row.differing), std::to_string(row.compared)});
     }
-    std::array<std::size_t, 6> widths{};
+    std::array<std::size_t, 7> widths{};
     for (const Line& line : lines) {
         for (std::size_t column = 0; column < line.size(); ++column) {
             widths[column] = std::max(widths[column], line[column].size());
@@ -26,7 +26,7 @@ std::string reportTable(const std::vector<ReportRow>& rows) {
             // Counts are right-aligned so that their magnitudes line up.
             const std::string padding(widths[column] - line[column].size(), ' ');
             text += ' ';
-            text += column >= 4 ? padding + line[column] : line[column] + padding;
+            text += column >= 5 ? padding + line[column] : line[column] + padding;
             text += " |";
         }
         text += "\n";

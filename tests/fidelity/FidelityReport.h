@@ -11,6 +11,7 @@ struct ReportRow {
     std::string conversion;
     std::string browser;
     std::string mode;
+    std::string sanitizer; // "raw" when the fragment went to the page as saved
     std::int64_t differing;
     std::int64_t compared;
 };

@@ -23,11 +23,13 @@ constexpr quadrino::ColorValue frameMarker = 0xEEFFC0;
 struct BrowserCase {
     BrowserKind browser;
     DocumentMode mode;
+    SanitizerKind sanitizer = SanitizerKind::None;
 };
 
 // Names the case in GoogleTest's messages instead of dumping its bytes.
 [[maybe_unused]] void PrintTo(const BrowserCase& value, std::ostream* out) {
-    *out << browserName(value.browser) << ", " << modeName(value.mode) << " mode";
+    *out << browserName(value.browser) << ", " << modeName(value.mode) << " mode, "
+         << sanitizerName(value.sanitizer);
 }
 
 class BrowserFidelity : public RenderFixture, public ::testing::WithParamInterface<BrowserCase> {
@@ -43,7 +45,7 @@ protected:
                           const std::string& conversion, std::string& firstDifference) {
         return measure(shot, page, index, expected, background, conversion,
                        browserName(GetParam().browser), std::string(modeName(GetParam().mode)),
-                       firstDifference);
+                       GetParam().sanitizer, firstDifference);
     }
 };
 
@@ -54,7 +56,7 @@ TEST_P(BrowserFidelity, TableConversionShowsEveryPixelExactly) {
             [](const TestPicture& picture, int, OutputBuffer& buffer) {
                 quadrino::convertToTable(picture.picture, picture.background, false, false, buffer);
             },
-            wrapper());
+            wrapper(), GetParam().sanitizer);
         const QImage shot = screenshot(GetParam().browser, page);
         for (std::size_t index = 0; index < page.pictures.size(); ++index) {
             const TestPicture& picture = page.pictures[index];
@@ -83,7 +85,7 @@ void BrowserFidelity::expectCompactTableExact(int scale) {
             const TestPicture& original = originals[static_cast<std::size_t>(index)];
             quadrino::convertToCompactTable(original.picture, original.background, scale, buffer);
         },
-        wrapper());
+        wrapper(), GetParam().sanitizer);
     const QImage shot = screenshot(GetParam().browser, page);
     for (std::size_t index = 0; index < page.pictures.size(); ++index) {
         const TestPicture& picture = page.pictures[index];
@@ -112,6 +114,10 @@ TEST_P(BrowserFidelity, CompactTableAtScaleThreeShowsEveryPixelAsABlock) {
     }
 }
 
+// The style-sheet table leans on a style sheet and the frame on the page's own style, both of which
+// a webmail rewrites or drops; they are measured as saved, never through a sanitiser.
+class RawBrowserFidelity : public BrowserFidelity {};
+
 // Whether some row has a colour change between every two neighbouring columns, so that the
 // style-sheet table has a cell edge at each column line.
 bool hasEdgeAtEveryColumnLine(const quadrino::Picture& picture) {
@@ -131,7 +137,7 @@ bool hasEdgeAtEveryColumnLine(const quadrino::Picture& picture) {
 // line the browser spreads the width its own way: those differences are reported, not
 // forbidden. Where every column line has an edge somewhere (random pictures, photographs), the
 // columns are pinned and the page must show the picture exactly.
-TEST_P(BrowserFidelity, StyleSheetConversionIsRenderedAndMeasured) {
+TEST_P(RawBrowserFidelity, StyleSheetConversionIsRenderedAndMeasured) {
     try {
         const FragmentPage page = writePage(
             makeTestPictures(),
@@ -157,7 +163,7 @@ TEST_P(BrowserFidelity, StyleSheetConversionIsRenderedAndMeasured) {
 }
 
 // The frame's table, painted by the wrapper page, covers exactly the picture's area.
-TEST_P(BrowserFidelity, FrameCoversThePictureArea) {
+TEST_P(RawBrowserFidelity, FrameCoversThePictureArea) {
     try {
         const FragmentPage page = writePage(
             makeFramePictures(),
@@ -180,19 +186,46 @@ TEST_P(BrowserFidelity, FrameCoversThePictureArea) {
     }
 }
 
+const std::vector<BrowserKind> browsers = {BrowserKind::Chromium, BrowserKind::Firefox};
+const std::vector<DocumentMode> modes = {DocumentMode::Standards, DocumentMode::Quirks};
+// A fragment as saved, and as each webmail's sanitiser hands it to the browser.
+const std::vector<SanitizerKind> sanitizers = {SanitizerKind::None, SanitizerKind::Roundcube,
+                                               SanitizerKind::DOMPurify};
+
+std::vector<BrowserCase> browserCases(const std::vector<SanitizerKind>& sanitizerList) {
+    std::vector<BrowserCase> cases;
+    for (const SanitizerKind sanitizer : sanitizerList) {
+        for (const BrowserKind browser : browsers) {
+            for (const DocumentMode mode : modes) {
+                cases.push_back({browser, mode, sanitizer});
+            }
+        }
+    }
+    return cases;
+}
+
 std::string caseName(const ::testing::TestParamInfo<BrowserCase>& info) {
     const std::string browser =
         info.param.browser == BrowserKind::Chromium ? "Chromium" : "Firefox";
-    return browser + (info.param.mode == DocumentMode::Standards ? "Standards" : "Quirks");
+    std::string sanitizer;
+    switch (info.param.sanitizer) {
+    case SanitizerKind::None:
+        break;
+    case SanitizerKind::Roundcube:
+        sanitizer = "Roundcube";
+        break;
+    case SanitizerKind::DOMPurify:
+        sanitizer = "DOMPurify";
+        break;
+    }
+    return browser + (info.param.mode == DocumentMode::Standards ? "Standards" : "Quirks") +
+           sanitizer;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Browsers, BrowserFidelity,
-    ::testing::Values(BrowserCase{BrowserKind::Chromium, DocumentMode::Standards},
-                      BrowserCase{BrowserKind::Chromium, DocumentMode::Quirks},
-                      BrowserCase{BrowserKind::Firefox, DocumentMode::Standards},
-                      BrowserCase{BrowserKind::Firefox, DocumentMode::Quirks}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Browsers, BrowserFidelity, ::testing::ValuesIn(browserCases(sanitizers)),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Browsers, RawBrowserFidelity,
+                         ::testing::ValuesIn(browserCases({SanitizerKind::None})), caseName);
 
 } // namespace
 } // namespace fidelity

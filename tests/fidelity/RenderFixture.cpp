@@ -28,20 +28,24 @@ void RenderFixture::TearDown() {
 }
 
 FragmentPage RenderFixture::writePage(std::vector<TestPicture> pictures, const Conversion& convert,
-                                      const WrapperPage& page) {
+                                      const WrapperPage& page, SanitizerKind sanitizer) {
     std::vector<Size> sizes;
     for (const TestPicture& picture : pictures) {
         sizes.push_back({picture.picture.width(), picture.picture.height()});
     }
     FragmentPage result{std::move(pictures), layOutOnShelves(sizes, maxPageWidth, gap), {}};
 
-    std::vector<quadrino::OutputBuffer> fragments(result.pictures.size());
+    std::vector<std::string> fragments;
+    for (std::size_t index = 0; index < result.pictures.size(); ++index) {
+        quadrino::OutputBuffer buffer;
+        convert(result.pictures[index], static_cast<int>(index), buffer);
+        fragments.emplace_back(buffer.savedText());
+    }
+    const std::vector<std::string> shown = sanitize(sanitizer, fragments);
     std::vector<PageBlock> blocks;
     for (std::size_t index = 0; index < result.pictures.size(); ++index) {
-        convert(result.pictures[index], static_cast<int>(index), fragments[index]);
         const Place place = result.layout.places[index];
-        blocks.push_back(
-            {result.pictures[index].name, place.left, place.top, fragments[index].savedText()});
+        blocks.push_back({result.pictures[index].name, place.left, place.top, shown[index]});
     }
     result.file = writeFile("page.html", pageText(page, blocks));
     return result;
@@ -82,12 +86,17 @@ ReportRow RenderFixture::measure(const QImage& screenshot, const FragmentPage& p
                                  std::size_t index, const quadrino::Picture& expected,
                                  quadrino::ColorValue background, const std::string& conversion,
                                  const std::string& browser, const std::string& mode,
-                                 std::string& firstDifference) {
+                                 SanitizerKind sanitizer, std::string& firstDifference) {
     const RegionDifference difference =
         compareRegion(screenshot, page.layout.places[index], expected, background, pageColor);
     firstDifference = difference.samples.empty() ? "none" : difference.samples.front();
-    ReportRow row{page.pictures[index].name, conversion,         browser, mode,
-                  difference.differing,      difference.compared};
+    ReportRow row{page.pictures[index].name,
+                  conversion,
+                  browser,
+                  mode,
+                  std::string(sanitizerName(sanitizer)),
+                  difference.differing,
+                  difference.compared};
     sessionReport().push_back(row);
     return row;
 }

@@ -4,6 +4,7 @@
 #include "tests/fidelity/FidelityReport.h"
 #include "tests/fidelity/HeadlessBrowser.h"
 #include "tests/fidelity/PageLayout.h"
+#include "tests/fidelity/Sanitizer.h"
 #include "tests/fidelity/TestPictures.h"
 #include "tests/fidelity/WrapperPage.h"
 
@@ -36,8 +37,10 @@ class RenderFixture : public ::testing::Test {
 protected:
     void TearDown() override;
 
+    // Each fragment goes through the sanitiser, all of them in one run, and the page shows what
+    // the webmail would show.
     FragmentPage writePage(std::vector<TestPicture> pictures, const Conversion& convert,
-                           const WrapperPage& page);
+                           const WrapperPage& page, SanitizerKind sanitizer = SanitizerKind::None);
     // Writes a page of the caller's own into the private folder; returns its path.
     QString writeFile(const QString& name, const std::string& text);
     // The window exceeds the page on both axes: a headless window crops what lies beyond it.
@@ -48,7 +51,8 @@ protected:
     ReportRow measure(const QImage& screenshot, const FragmentPage& page, std::size_t index,
                       const quadrino::Picture& expected, quadrino::ColorValue background,
                       const std::string& conversion, const std::string& browser,
-                      const std::string& mode, std::string& firstDifference);
+                      const std::string& mode, SanitizerKind sanitizer,
+                      std::string& firstDifference);
 
 private:
     void keepForInspection() const;
