@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing Quadrino need.
-# Only what is missing is installed, so a second run costs one dpkg query.
+# Installs the Debian 12 packages that building, running and testing Quadrino need, and the npm
+# packages of the paste tests. Only what is missing is installed, so a second run costs one dpkg
+# query and one file comparison.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 # Packages are installed without their Recommends, so everything the programs need at run time is
 # named here, even where a library only recommends it.
@@ -25,6 +27,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth desktop-file-utils
     chromium firefox-esr
+    xclip                  # reads the window's clipboard as another program pastes it
+    xdotool                # the real Ctrl+V that pastes into the browsers
+    nodejs                 # runs puppeteer-core, which drives the browsers for the paste tests
     # The Debian package: icons drawn from the SVG, its checks, dpkg-shlibdeps
     librsvg2-bin appstream lintian dpkg-dev
     # ImageMagick's RLE bitmaps for the tests; for bench/compact-size-report.sh, ImageMagick's
@@ -47,16 +52,27 @@ for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
-
-if ((${#missing[@]} == 0)); then
-    exit 0
+# Debian's npm, unless a Node.js that brings its own npm (which conflicts with Debian's) is there.
+if ! command -v npm >/dev/null; then
+    missing+=(npm)
 fi
 
-echo "Installing missing packages: ${missing[*]}"
-sudo_cmd=()
-if ((EUID != 0)); then
-    sudo_cmd=(sudo)
+if ((${#missing[@]} > 0)); then
+    echo "Installing missing packages: ${missing[*]}"
+    sudo_cmd=()
+    if ((EUID != 0)); then
+        sudo_cmd=(sudo)
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -q
+    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# The paste tests' browser driver, exactly as the lockfile pins it. npm ci starts from nothing each
+# time, so it runs only when the lockfile differs from the one last installed.
+paste_tests=tests/paste
+if ! cmp -s "$paste_tests/package-lock.json" "$paste_tests/node_modules/.installed-lock.json"; then
+    echo "Installing the paste tests' npm packages"
+    (cd "$paste_tests" && npm ci --no-audit --no-fund --ignore-scripts)
+    cp "$paste_tests/package-lock.json" "$paste_tests/node_modules/.installed-lock.json"
+fi
