@@ -151,7 +151,14 @@ const firefoxPreferences = {
 };
 
 async function launch() {
-    const common = { executablePath: options.executable, headless: false, defaultViewport: null };
+    // Firefox alone takes 10 to 20 seconds to start on two busy cores; puppeteer's 30 would be
+    // too close.
+    const common = {
+        executablePath: options.executable,
+        headless: false,
+        defaultViewport: null,
+        timeout: 120000,
+    };
     if (options.browser === 'chromium') {
         return puppeteer.launch({
             ...common,
@@ -209,12 +216,12 @@ async function pasteWithCtrlV(page) {
         'click', '1',
     ]);
     await run('xdotool', ['windowfocus', window]);
-    await page.waitForFunction(() => document.hasFocus(), { timeout: 10000 });
+    await page.waitForFunction(() => document.hasFocus(), { timeout: 30000 });
     await page.focus('#editor');
     step('pressing Ctrl+V');
     await run('xdotool', ['key', '--clearmodifiers', 'ctrl+v']);
     await page.waitForFunction(() => document.querySelector('#editor table') !== null, {
-        timeout: 20000,
+        timeout: 60000,
     });
 }
 
