@@ -47,6 +47,11 @@ WebP or TIFF the first frame or page is converted, of a Netpbm stream the
 first image, of an icon the image with the most pixels (of equal ones the
 deepest colour).
 
+To paste the table into a mail message, put it on the clipboard as HTML, which
+a mail composer pastes as the picture:
+  quadrino-convert logo.png | xclip -selection clipboard -t text/html
+  quadrino-convert logo.png | wl-copy --type text/html       (on Wayland)
+
 Exit status: 0 when every picture was converted, 1 when any failed (the
 others are still converted), 2 for a usage error.
 )";

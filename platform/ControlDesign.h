@@ -12,11 +12,13 @@ enum class ControlKind {
     Memo,
     CheckBox,
     OpenPictureDialog,
-    SaveDialog
+    SaveDialog,
+    PopupMenu,
+    MenuItem // an item of the nearest PopupMenu above it in the layout
 };
 
 // One row of a form's stored layout. Geometry is in designed pixels of the client area (before
-// scaling) and means nothing for the dialogs, which are not controls on the window.
+// scaling) and means nothing for the dialogs and menus, which are not controls on the window.
 struct ControlDesign {
     const char* name;
     ControlKind kind;

@@ -7,6 +7,7 @@
 #include "platform/Label.h"
 #include "platform/Memo.h"
 #include "platform/OpenPictureDialog.h"
+#include "platform/PopupMenu.h"
 #include "platform/SaveDialog.h"
 #include "platform/Shape.h"
 
@@ -23,7 +24,7 @@ namespace platform {
 
 namespace {
 
-QObject* makeComponent(ControlKind kind, QWidget* client, QObject* owner) {
+QObject* makeComponent(ControlKind kind, QWidget* client, QWidget* owner) {
     switch (kind) {
     case ControlKind::Image:
         return new TImage(client);
@@ -43,6 +44,10 @@ QObject* makeComponent(ControlKind kind, QWidget* client, QObject* owner) {
         return new TOpenPictureDialog(owner);
     case ControlKind::SaveDialog:
         return new TSaveDialog(owner);
+    case ControlKind::PopupMenu:
+        return new TPopupMenu(owner);
+    case ControlKind::MenuItem:
+        break; // made by its menu
     }
     return nullptr;
 }
@@ -84,9 +89,22 @@ void TForm::setDesignedClientSize(int width, int height) {
 
 void TForm::createComponents(std::span<const ControlDesign> layout) {
     std::vector<std::pair<int, QWidget*>> tabStops;
+    TPopupMenu* menu = nullptr;
     for (const ControlDesign& design : layout) {
+        if (design.kind == ControlKind::MenuItem) {
+            if (menu == nullptr) {
+                throw std::logic_error(std::string("The layout has the menu item ") + design.name +
+                                       " before any menu");
+            }
+            menu->addItem(QString::fromUtf8(design.caption))
+                ->setObjectName(QString::fromLatin1(design.name));
+            continue;
+        }
         QObject* component = makeComponent(design.kind, m_client, this);
         component->setObjectName(QString::fromLatin1(design.name));
+        if (auto* popup = dynamic_cast<TPopupMenu*>(component)) {
+            menu = popup;
+        }
         auto* control = qobject_cast<QWidget*>(component);
         if (control == nullptr) {
             continue;

@@ -2,7 +2,9 @@
 
 #include "pictures/ColorValueOf.h"
 #include "platform/Exception.h"
+#include "platform/PopupMenu.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -52,6 +54,15 @@ void TImage::paintEvent(QPaintEvent*) {
 void TImage::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     fire(OnMouseDown, event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TImage::contextMenuEvent(QContextMenuEvent* event) {
+    if (PopupMenu == nullptr) {
+        event->ignore();
+        return;
+    }
+    PopupMenu->Popup(event->globalPos());
+    event->accept();
 }
 
 } // namespace platform

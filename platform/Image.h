@@ -8,6 +8,8 @@
 
 namespace platform {
 
+class TPopupMenu;
+
 // Shows a graphic unscaled with its top-left corner at the control's, and takes the graphic's size
 // (AutoSize) when it has one. Mouse presses report picture coordinates, which are the control's
 // own since nothing is scaled or offset.
@@ -27,10 +29,13 @@ public:
     quadrino::ColorValue pixel(int x, int y);
 
     TMouseEvent OnMouseDown;
+    // Shown where the user asks for a context menu over the picture; none when null.
+    TPopupMenu* PopupMenu = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     pictures::Graphic m_graphic;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing Quadrino need, and the two
-# webmail sanitisers the fidelity tests pass fragments through. Only what is missing is installed,
-# so a second run costs one dpkg query and two file checks.
+# Installs the Debian 12 packages that building, running and testing Quadrino need, the two
+# webmail sanitisers the fidelity tests pass fragments through, and the paste tests' browser
+# driver. Only what is missing is installed, so a second run costs one dpkg query and a few file
+# checks.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -28,6 +29,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth desktop-file-utils
     chromium firefox-esr
+    xclip                  # reads the window's clipboard as another program pastes it
+    xdotool                # the real Ctrl+V that pastes into the browsers
+    nodejs                 # runs puppeteer-core (the paste tests' driver) and DOMPurify
     # The Debian package: icons drawn from the SVG, its checks, dpkg-shlibdeps
     librsvg2-bin appstream lintian dpkg-dev
     # ImageMagick's RLE bitmaps for the tests; for bench/compact-size-report.sh, ImageMagick's
@@ -37,7 +41,6 @@ packages=(
     # parser Roundcube prefers (without it washtml falls back to DOMDocument and washes
     # differently); DOMPurify runs on Node with jsdom. Roundcube itself is unpacked below.
     php8.2-cli php8.2-xml php8.2-mbstring php-masterminds-html5
-    nodejs
 )
 
 # Recommends of the libraries the programs link or load that are deliberately left out:
@@ -101,13 +104,19 @@ if [[ ! -f "$roundcube/usr/share/roundcube/program/lib/Roundcube/rcube_washtml.p
     mv "$download/root" "$roundcube"
 fi
 
-# DOMPurify and jsdom at the versions the lockfile pins; npm ci runs again only when the lockfile
-# changed since the last run.
-sanitizers="$repo/tests/fidelity/sanitizers"
-stamp="$sanitizers/node_modules/.quadrino-lock"
-lock_sum=$(sha256sum "$sanitizers/package-lock.json" | cut -d' ' -f1)
-if [[ "$(cat "$stamp" 2>/dev/null || true)" != "$lock_sum" ]]; then
-    echo "Installing DOMPurify and jsdom with npm ci"
-    (cd "$sanitizers" && npm ci --no-audit --no-fund --loglevel=error)
-    echo "$lock_sum" >"$stamp"
-fi
+# The npm packages of the tests, at the versions their lockfiles pin: DOMPurify and jsdom for the
+# sanitiser, puppeteer-core for the paste tests' browser driver. npm ci starts from nothing each
+# time, so it runs only when a lockfile changed since its last run.
+npm_install() {
+    local folder=$1 what=$2
+    local stamp="$folder/node_modules/.quadrino-lock"
+    local lock_sum
+    lock_sum=$(sha256sum "$folder/package-lock.json" | cut -d' ' -f1)
+    if [[ "$(cat "$stamp" 2>/dev/null || true)" != "$lock_sum" ]]; then
+        echo "Installing $what with npm ci"
+        (cd "$folder" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error)
+        echo "$lock_sum" >"$stamp"
+    fi
+}
+npm_install "$repo/tests/fidelity/sanitizers" "DOMPurify and jsdom"
+npm_install "$repo/tests/paste" "the paste tests' puppeteer-core"

@@ -2,10 +2,12 @@
 
 #include "conversion/Conversions.h"
 #include "pictures/PictureFile.h"
+#include "platform/Clipboard.h"
 #include "platform/FileWriting.h"
 #include "platform/ImagePicture.h"
 
 #include <QFileInfo>
+#include <QKeySequence>
 
 namespace {
 
@@ -34,6 +36,8 @@ constexpr platform::ControlDesign form1Layout[] = {
     {"Button4",            ControlKind::Button,               0, 160,   142,   25, "Конвертировать",   false, 7},
     {"OpenPictureDialog1", ControlKind::OpenPictureDialog,    0,   0,     0,    0, "",                 false, noTabStop},
     {"SaveDialog1",        ControlKind::SaveDialog,           0,   0,     0,    0, "",                 false, noTabStop},
+    {"PopupMenu1",         ControlKind::PopupMenu,            0,   0,     0,    0, "",                 false, noTabStop},
+    {"MenuItem1",          ControlKind::MenuItem,             0,   0,     0,    0, "Копировать HTML",  false, noTabStop},
 };
 // clang-format on
 
@@ -64,11 +68,19 @@ TForm1::TForm1(QWidget* parent)
     Shape1 = component<platform::TShape>("Shape1");
     Label1 = component<platform::TLabel>("Label1");
     Button4 = component<platform::TButton>("Button4");
+    PopupMenu1 = component<platform::TPopupMenu>("PopupMenu1");
+    MenuItem1 = component<platform::TMenuItem>("MenuItem1");
+
+    // Copying offers the last conversion's markup, so there is nothing to copy until one is made.
+    MenuItem1->setShortcut(QKeySequence::Copy);
+    MenuItem1->setEnabled(false);
+    Image1->PopupMenu = PopupMenu1;
 
     Button1->OnClick = [this] { Button1Click(); };
     Button2->OnClick = [this] { Button2Click(); };
     Button3->OnClick = [this] { Button3Click(); };
     Button4->OnClick = [this] { Button4Click(); };
+    MenuItem1->OnClick = [this] { MenuItem1Click(); };
     Image1->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                                  int y) { Image1MouseDown(button, shift, x, y); };
     OnResize = [this] { FormResize(); };
@@ -78,6 +90,9 @@ void TForm1::Button1Click() {
     if (OpenPictureDialog1->Execute()) {
         // Loading throws before anything is replaced, so a failure leaves the picture as it was.
         Image1->setGraphic(pictures::loadPictureFile(OpenPictureDialog1->fileName()));
+        // The buffer still holds the old picture's markup (it lives until the next conversion),
+        // but copying it now would pass it off as the picture on show.
+        MenuItem1->setEnabled(false);
     }
 }
 
@@ -86,10 +101,12 @@ void TForm1::LoadPictureFile(const QString& fileName) {
     // messages name the file alike whichever way it came.
     OpenPictureDialog1->setFileName(QFileInfo(fileName).absoluteFilePath());
     Image1->setGraphic(pictures::loadPictureFile(OpenPictureDialog1->fileName()));
+    MenuItem1->setEnabled(false);
 }
 
 void TForm1::Button2Click() {
     const platform::ImagePicture picture(*Image1);
+    startConversion();
     quadrino::convertToTable(picture, Shape1->brushColor(), CheckBox1->isChecked(),
                              CheckBox3->isChecked(), Memo1->Lines);
     reportSizeAndSave();
@@ -97,6 +114,7 @@ void TForm1::Button2Click() {
 
 void TForm1::Button3Click() {
     const platform::ImagePicture picture(*Image1);
+    startConversion();
     quadrino::convertToStyledTable(picture, Shape1->brushColor(), CheckBox1->isChecked(),
                                    CheckBox3->isChecked(), Memo1->Lines);
     reportSizeAndSave();
@@ -117,13 +135,27 @@ void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int 
 
 void TForm1::Button4Click() {
     const platform::ImagePicture picture(*Image1);
+    startConversion();
     quadrino::convertToFrame(picture, Memo1->Lines);
     reportSizeAndSave();
+}
+
+void TForm1::MenuItem1Click() {
+    platform::setClipboardHtml(Memo1->Lines.savedText());
+}
+
+// A conversion that fails part of the way leaves a table cut short in the buffer, which must never
+// reach the clipboard; copying comes back only once a conversion has run to its end.
+void TForm1::startConversion() {
+    MenuItem1->setEnabled(false);
 }
 
 // The common end of the conversion commands. The caption shows the size before the dialog opens,
 // so it is reported whether or not the user saves; the file gets the buffer's own bytes.
 void TForm1::reportSizeAndSave() {
+    // Copying works from here on, whatever becomes of the save: cancelled or failed, the markup
+    // is whole.
+    MenuItem1->setEnabled(true);
     setCaption(QStringLiteral("Размер: ") + QString::number(Memo1->Lines.size()));
     if (SaveDialog1->Execute()) {
         platform::writeFile(SaveDialog1->fileName(), Memo1->Lines.savedText());

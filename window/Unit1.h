@@ -8,6 +8,7 @@
 #include "platform/Label.h"
 #include "platform/Memo.h"
 #include "platform/OpenPictureDialog.h"
+#include "platform/PopupMenu.h"
 #include "platform/SaveDialog.h"
 #include "platform/Shape.h"
 
@@ -36,6 +37,8 @@ public:
     platform::TShape* Shape1;
     platform::TLabel* Label1;
     platform::TButton* Button4;
+    platform::TPopupMenu* PopupMenu1;
+    platform::TMenuItem* MenuItem1;
 
     void Button1Click();
     void Button2Click();
@@ -43,6 +46,7 @@ public:
     void FormResize();
     void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Button4Click();
+    void MenuItem1Click();
 
     // Loads a picture named outside the dialog (the program's argument) the way Button1Click
     // loads a chosen one: the name becomes the dialog's, so «Загрузить» offers it next, and a
@@ -50,5 +54,6 @@ public:
     void LoadPictureFile(const QString& fileName);
 
 private:
+    void startConversion();
     void reportSizeAndSave();
 };

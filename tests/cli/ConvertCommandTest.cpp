@@ -955,5 +955,39 @@ TEST_F(ConvertCommand, HelpNamesEveryOptionOfTheManPageAndVersionTheProject) {
               std::string("quadrino-convert ") + QUADRINO_VERSION + "\n");
 }
 
+// The shell's way to the clipboard, for pasting into a mail message: each pipe shown by --help is
+// one of the man page's examples, word for word, and both clipboard tools are there with the HTML
+// type, without which a mail composer would paste the markup as text.
+TEST_F(ConvertCommand, HelpAndManPageShowTheSamePipesToTheClipboard) {
+    const std::string helpText = run({"--help"}).standardOutput.toStdString();
+    std::string manPage = readFile(QStringLiteral(QUADRINO_MAN_PAGE));
+    for (auto at = manPage.find("\\-"); at != std::string::npos; at = manPage.find("\\-", at)) {
+        manPage.erase(at, 1);
+    }
+
+    std::vector<std::string> pipes;
+    for (std::size_t start = 0, end; start < helpText.size(); start = end + 1) {
+        end = helpText.find('\n', start);
+        std::string line = helpText.substr(start, end - start);
+        if (line.find("| ") == std::string::npos) {
+            continue;
+        }
+        line.erase(0, line.find_first_not_of(' '));
+        if (const auto note = line.find("  "); note != std::string::npos) {
+            line.erase(note); // the remark after the command
+        }
+        pipes.push_back(line);
+        EXPECT_NE(manPage.find("\n" + line + "\n"), std::string::npos)
+            << line << " is not an example of the man page";
+    }
+    const auto shown = [&](std::string_view command) {
+        return std::ranges::any_of(pipes, [&](const std::string& pipe) {
+            return pipe.starts_with("quadrino-convert ") && pipe.ends_with(command);
+        });
+    };
+    EXPECT_TRUE(shown("| xclip -selection clipboard -t text/html"));
+    EXPECT_TRUE(shown("| wl-copy --type text/html"));
+}
+
 } // namespace
 } // namespace cli::testing

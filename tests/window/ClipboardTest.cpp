@@ -1,0 +1,291 @@
+// Copying the converted markup from the real window on a real X display (Xvfb, Qt's xcb platform):
+// Ctrl+C and the picture's context menu, read back the way another program pastes, through xclip
+// asking this process for the clipboard selection while its event loop answers.
+
+#include "Modals.h"
+#include "WindowTestMain.h"
+#include "window/Unit1.h"
+
+#include <csignal>
+#include <memory>
+
+#include <QClipboard>
+#include <QEventLoop>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+namespace {
+
+const QString itemCaption = QStringLiteral("Копировать HTML");
+
+// What another client gets when it asks for the clipboard in the given target; null when xclip
+// fails or the selection holds nothing of that kind. The owner of the selection is this process,
+// so the wait runs the event loop: a blocking wait would leave the request unanswered.
+QByteArray pasted(const QString& target) {
+    QProcess xclip;
+    QEventLoop loop;
+    QObject::connect(&xclip, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&xclip, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                 QStringLiteral("-t"), target});
+    loop.exec();
+    if (xclip.state() != QProcess::NotRunning) {
+        xclip.kill();
+        xclip.waitForFinished();
+        return {};
+    }
+    if (xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0) {
+        return {};
+    }
+    QByteArray output = xclip.readAllStandardOutput();
+    if (output.isNull()) {
+        output = QByteArray("");
+    }
+    return output;
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Pixels that give the table runs, a background hole and several colours.
+void writePicture(const QString& path, QRgb first) {
+    QImage image(5, 3, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int x = 0; x < 3; ++x) {
+        image.setPixel(x, 0, first);
+    }
+    image.setPixel(4, 1, qRgb(0, 0x80, 0x40));
+    image.setPixel(1, 2, qRgb(0x12, 0x34, 0x56));
+    image.setPixel(2, 2, qRgb(0x12, 0x34, 0x56));
+    QVERIFY(image.save(path, "BMP"));
+}
+
+} // namespace
+
+class ClipboardTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<TForm1> m_form;
+
+    QString path(const QString& name) const { return m_folder->filePath(name); }
+
+    // Something of another program's on the clipboard, to see whether a command replaced it.
+    static void putMarker() {
+        QGuiApplication::clipboard()->setText(QStringLiteral("marker"));
+        QCOMPARE(pasted(QStringLiteral("UTF8_STRING")), QByteArray("marker"));
+    }
+
+    // «Конвертировать» pressed, the save dialog given the name (cancelled when it is empty).
+    void convert(const QString& saveAs = {}) {
+        windowtests::Modals modals(saveAs);
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QCOMPARE(modals.dialogs(), 1);
+        QCOMPARE(modals.boxes(), QStringList());
+    }
+
+    // The window as the user comes back to it. A window manager would hand the activation back
+    // when a dialog closes; the test's display has none.
+    void activate() {
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+
+    void pressCtrlC() {
+        activate();
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused != nullptr);
+        QTest::keyClick(focused, Qt::Key_C, Qt::ControlModifier);
+    }
+
+    // Right-clicks the picture; menu becomes the context menu that came up.
+    void openContextMenu(QMenu*& menu) {
+        menu = nullptr;
+        activate();
+        // A real click through the X server: Qt makes the context menu request out of the mouse
+        // press it receives from there, which a press handed to the widget directly would skip.
+        const QPoint at = m_form->Image1->mapToGlobal(QPoint(1, 1));
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(at.x()),
+                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("3")});
+        QVERIFY(xdotool.waitForFinished(10000));
+        QCOMPARE(xdotool.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != nullptr, 5000);
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+    }
+
+    // The clipboard as a mail composer (HTML) and a plain-text editor read it.
+    void verifyClipboardHolds(const QByteArray& markup) {
+        const QByteArray targets = pasted(QStringLiteral("TARGETS"));
+        QVERIFY2(targets.contains("text/html"), targets.constData());
+        QCOMPARE(pasted(QStringLiteral("text/html")), markup);
+        QCOMPARE(pasted(QStringLiteral("text/plain")), markup);
+        QCOMPARE(pasted(QStringLiteral("UTF8_STRING")), markup);
+    }
+
+private slots:
+    void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
+
+    void init() {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+        m_form = std::make_unique<TForm1>();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        activate();
+    }
+
+    void cleanup() {
+        m_form.reset();
+        m_folder.reset();
+    }
+
+    // Before any conversion there is nothing to copy: Ctrl+C leaves the clipboard alone and the
+    // menu's one item is greyed and does nothing when clicked.
+    void nothingToCopyBeforeConverting() {
+        writePicture(path("first.bmp"), qRgb(255, 0, 0));
+        m_form->LoadPictureFile(path("first.bmp"));
+        putMarker();
+
+        pressCtrlC();
+        QCOMPARE(pasted(QStringLiteral("UTF8_STRING")), QByteArray("marker"));
+
+        QMenu* menu = nullptr;
+        openContextMenu(menu);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QCOMPARE(menu->actions().size(), 1);
+        QAction* item = menu->actions().constFirst();
+        QCOMPARE(item->text(), itemCaption);
+        QVERIFY(!item->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QTest::qWait(50);
+        menu->close();
+        QCOMPARE(pasted(QStringLiteral("UTF8_STRING")), QByteArray("marker"));
+        QCOMPARE(m_form->caption(), QStringLiteral("Конвертор Quadrino"));
+    }
+
+    // Ctrl+C puts on the clipboard exactly the bytes the window saved, as HTML and as text.
+    void ctrlCCopiesWhatWasSaved() {
+        writePicture(path("first.bmp"), qRgb(255, 0, 0));
+        m_form->LoadPictureFile(path("first.bmp"));
+        convert(path("saved.htm"));
+        const QByteArray saved = contentsOf(path("saved.htm"));
+        QVERIFY(saved.startsWith("<table"));
+        QVERIFY(saved.endsWith("</table>\r\n"));
+
+        putMarker();
+        pressCtrlC();
+        verifyClipboardHolds(saved);
+    }
+
+    // The context menu over the picture copies the same, and it stays copied once the menu is gone.
+    void contextMenuCopies() {
+        writePicture(path("first.bmp"), qRgb(255, 0, 0));
+        m_form->LoadPictureFile(path("first.bmp"));
+        convert(path("saved.htm"));
+        putMarker();
+
+        QMenu* menu = nullptr;
+        openContextMenu(menu);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QCOMPARE(menu->actions().size(), 1);
+        QAction* item = menu->actions().constFirst();
+        QCOMPARE(item->text(), itemCaption);
+        QVERIFY(item->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QTRY_VERIFY(!menu->isVisible());
+
+        verifyClipboardHolds(contentsOf(path("saved.htm")));
+    }
+
+    // A save that fails still leaves a whole conversion to copy; saving and copying are apart.
+    void copyingSurvivesAFailedSave() {
+        writePicture(path("first.bmp"), qRgb(255, 0, 0));
+        m_form->LoadPictureFile(path("first.bmp"));
+        {
+            // The disk is full after a few bytes: with SIGXFSZ ignored, write() stores what fits
+            // and fails.
+            rlimit unlimited{};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+            rlimit full = unlimited;
+            full.rlim_cur = 16;
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+            windowtests::Modals modals(path("saved.htm"));
+            QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+            ::setrlimit(RLIMIT_FSIZE, &unlimited);
+            std::signal(SIGXFSZ, oldHandler);
+            QCOMPARE(modals.boxes(), QStringList{QStringLiteral("Stream write error.")});
+        }
+        QVERIFY(m_form->caption().startsWith(QStringLiteral("Размер: ")));
+        putMarker();
+        pressCtrlC();
+        verifyClipboardHolds(QByteArray(m_form->Memo1->Lines.savedText().data(),
+                                        qsizetype(m_form->Memo1->Lines.savedText().size())));
+    }
+
+    // A new picture makes the last markup stale: copying stops until it is converted, while what
+    // was copied before stays on the clipboard, since the clipboard is the user's, not the
+    // window's.
+    void newPictureStopsCopyingUntilConverted() {
+        writePicture(path("first.bmp"), qRgb(255, 0, 0));
+        writePicture(path("second.bmp"), qRgb(0, 0, 255));
+        m_form->LoadPictureFile(path("first.bmp"));
+        convert(path("first.htm"));
+        pressCtrlC();
+        const QByteArray first = contentsOf(path("first.htm"));
+        QCOMPARE(pasted(QStringLiteral("text/html")), first);
+
+        m_form->LoadPictureFile(path("second.bmp"));
+        QVERIFY(!m_form->MenuItem1->isEnabled());
+        pressCtrlC();
+        QCOMPARE(pasted(QStringLiteral("text/html")), first);
+        QMenu* menu = nullptr;
+        openContextMenu(menu);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QVERIFY(!menu->actions().constFirst()->isEnabled());
+        menu->close();
+
+        convert(path("second.htm"));
+        const QByteArray second = contentsOf(path("second.htm"));
+        QVERIFY(second != first);
+        pressCtrlC();
+        verifyClipboardHolds(second);
+    }
+
+    // A picture that cannot be loaded leaves the converted one on show, and so copyable.
+    void failedLoadKeepsCopying() {
+        writePicture(path("first.bmp"), qRgb(255, 0, 0));
+        m_form->LoadPictureFile(path("first.bmp"));
+        convert();
+        QVERIFY_THROWS_EXCEPTION(std::exception, m_form->LoadPictureFile(path("missing.bmp")));
+        QVERIFY(m_form->MenuItem1->isEnabled());
+        putMarker();
+        pressCtrlC();
+        QCOMPARE(pasted(QStringLiteral("text/html")),
+                 QByteArray(m_form->Memo1->Lines.savedText().data(),
+                            qsizetype(m_form->Memo1->Lines.savedText().size())));
+    }
+};
+
+QUADRINO_WINDOW_TEST_MAIN(ClipboardTest)
+#include "ClipboardTest.moc"
