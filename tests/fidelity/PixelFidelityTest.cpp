@@ -38,7 +38,8 @@ protected:
         return {GetParam().mode, pageColor, std::move(extraStyle), {}};
     }
 
-    void expectCompactTableExact(int scale);
+    void expectCompactTableExact(int scale, const std::string& extraStyle = {},
+                                 const std::string& label = {});
 
     ReportRow measureHere(const QImage& shot, const FragmentPage& page, std::size_t index,
                           const quadrino::Picture& expected, quadrino::ColorValue background,
@@ -72,7 +73,9 @@ TEST_P(BrowserFidelity, TableConversionShowsEveryPixelExactly) {
 }
 
 // The compact table at a scale: the page must show every pixel as a scale x scale block.
-void BrowserFidelity::expectCompactTableExact(int scale) {
+// extraStyle is added to the page's style sheet.
+void BrowserFidelity::expectCompactTableExact(int scale, const std::string& extraStyle,
+                                              const std::string& label) {
     std::vector<TestPicture> originals = makeCompactPictures();
     std::vector<TestPicture> expected;
     for (const TestPicture& picture : originals) {
@@ -85,13 +88,13 @@ void BrowserFidelity::expectCompactTableExact(int scale) {
             const TestPicture& original = originals[static_cast<std::size_t>(index)];
             quadrino::convertToCompactTable(original.picture, original.background, scale, buffer);
         },
-        wrapper(), GetParam().sanitizer);
+        wrapper(extraStyle), GetParam().sanitizer);
     const QImage shot = screenshot(GetParam().browser, page);
     for (std::size_t index = 0; index < page.pictures.size(); ++index) {
         const TestPicture& picture = page.pictures[index];
         std::string first;
         const ReportRow row = measureHere(shot, page, index, picture.picture, picture.background,
-                                          "compact x" + std::to_string(scale), first);
+                                          "compact x" + std::to_string(scale) + label, first);
         EXPECT_EQ(row.differing, 0)
             << picture.name << " at scale " << scale << ": " << row.differing << " of "
             << row.compared << " pixels differ, first at " << first;
@@ -117,6 +120,16 @@ TEST_P(BrowserFidelity, CompactTableAtScaleThreeShowsEveryPixelAsABlock) {
 // The style-sheet table leans on a style sheet and the frame on the page's own style, both of which
 // a webmail rewrites or drops; they are measured as saved, never through a sanitiser.
 class RawBrowserFidelity : public BrowserFidelity {};
+
+// A reading pane narrower than the picture: each table sits in a block 1 pixel wide and must
+// keep its size, overflowing the block, rather than shrink its columns to fit.
+TEST_P(RawBrowserFidelity, CompactTableKeepsItsSizeInANarrowColumn) {
+    try {
+        expectCompactTableExact(1, ".block { width: 1px; }\n", " narrow");
+    } catch (const BrowserError& error) {
+        FAIL() << error.what();
+    }
+}
 
 // Whether some row has a colour change between every two neighbouring columns, so that the
 // style-sheet table has a cell edge at each column line.
