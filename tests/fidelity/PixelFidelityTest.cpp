@@ -180,10 +180,22 @@ TEST_P(BrowserFidelity, FrameCoversThePictureArea) {
     }
 }
 
+// The browser's part of a case's name in GoogleTest's listing.
+std::string caseTitle(BrowserKind browser) {
+    switch (browser) {
+    case BrowserKind::Chromium:
+        return "Chromium";
+    case BrowserKind::Firefox:
+        return "Firefox";
+    case BrowserKind::WebKit:
+        return "WebKit";
+    }
+    return "Unknown";
+}
+
 std::string caseName(const ::testing::TestParamInfo<BrowserCase>& info) {
-    const std::string browser =
-        info.param.browser == BrowserKind::Chromium ? "Chromium" : "Firefox";
-    return browser + (info.param.mode == DocumentMode::Standards ? "Standards" : "Quirks");
+    return caseTitle(info.param.browser) +
+           (info.param.mode == DocumentMode::Standards ? "Standards" : "Quirks");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,7 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrowserCase{BrowserKind::Chromium, DocumentMode::Standards},
                       BrowserCase{BrowserKind::Chromium, DocumentMode::Quirks},
                       BrowserCase{BrowserKind::Firefox, DocumentMode::Standards},
-                      BrowserCase{BrowserKind::Firefox, DocumentMode::Quirks}),
+                      BrowserCase{BrowserKind::Firefox, DocumentMode::Quirks},
+                      BrowserCase{BrowserKind::WebKit, DocumentMode::Standards},
+                      BrowserCase{BrowserKind::WebKit, DocumentMode::Quirks}),
     caseName);
 
 } // namespace
@@ -252,9 +266,10 @@ TEST_P(PageFidelity, PageOpenedDirectlyShowsThePictureAtTheCorner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, PageFidelity,
-                         ::testing::Values(BrowserKind::Chromium, BrowserKind::Firefox),
+                         ::testing::Values(BrowserKind::Chromium, BrowserKind::Firefox,
+                                           BrowserKind::WebKit),
                          [](const ::testing::TestParamInfo<BrowserKind>& info) {
-                             return info.param == BrowserKind::Chromium ? "Chromium" : "Firefox";
+                             return caseTitle(info.param);
                          });
 
 } // namespace
