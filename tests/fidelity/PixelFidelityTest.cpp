@@ -212,6 +212,13 @@ INSTANTIATE_TEST_SUITE_P(
 } // namespace fidelity
 
 namespace fidelity {
+
+// Names the browser in GoogleTest's messages instead of dumping its bytes; found by argument
+// lookup, so it lives in BrowserKind's namespace rather than in the anonymous one.
+void PrintTo(BrowserKind browser, std::ostream* out) {
+    *out << browserName(browser);
+}
+
 namespace {
 
 class PageFidelity : public RenderFixture, public ::testing::WithParamInterface<BrowserKind> {};
