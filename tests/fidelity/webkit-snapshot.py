@@ -12,6 +12,7 @@ import os
 import signal
 import subprocess
 import sys
+import threading
 
 
 def end_children():
@@ -92,15 +93,16 @@ def main():
     if not url.startswith("file://"):
         fail("only local pages are loaded: " + url)
 
-    # An alarm, not a GLib timeout, so that a page that keeps the main loop from ever running
-    # again still ends the program.
-    progress = ["none"]
-    signal.signal(signal.SIGALRM, lambda *_: fail(
-        "the page did not finish loading in %g s (last load event: %s)" % (timeout, progress[0]), 2))
-    signal.alarm(max(1, int(timeout)))
-
     # The server starts while Python loads GLib and the bindings, which need no display.
     server, display_pipe = start_x_server(width, height)
+
+    # A thread of its own, not a GLib timeout, so that the program ends on time even when the main
+    # loop is stuck in a call into GTK or WebKit (the bindings let go of Python's lock there).
+    progress = ["none"]
+    watchdog = threading.Timer(timeout, lambda: fail(
+        "the page did not finish loading in %g s (last load event: %s)" % (timeout, progress[0]), 2))
+    watchdog.daemon = True
+    watchdog.start()
     os.environ["GDK_BACKEND"] = "x11"
     # Device scale 1 and 96 dpi whatever the caller's environment says.
     os.environ["GDK_SCALE"] = "1"
@@ -117,12 +119,16 @@ def main():
     os.environ["WEBKIT_SKIA_ENABLE_CPU_RENDERING"] = "1"
     os.environ["LIBGL_ALWAYS_SOFTWARE"] = "1"
 
-    import gi
+    try:
+        import gi
 
-    gi.require_version("Gtk", "3.0")
-    gi.require_version("WebKit2", "4.1")
-    gi.require_foreign("cairo")
-    from gi.repository import GLib
+        gi.require_version("Gtk", "3.0")
+        gi.require_version("WebKit2", "4.1")
+        gi.require_foreign("cairo")
+        from gi.repository import GLib
+    except (ImportError, ValueError) as error:
+        fail("WebKitGTK cannot be loaded from Python (scripts/install-deps.sh installs "
+             "gir1.2-webkit2-4.1, python3-gi and python3-gi-cairo): %s" % error)
 
     # GTK's Python overrides open the display as soon as Gtk is imported.
     display = display_of(server, display_pipe)
