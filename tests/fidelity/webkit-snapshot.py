@@ -12,6 +12,7 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 
 
@@ -52,34 +53,41 @@ def die_with_parent():
 
 
 def start_x_server(width, height):
-    """Starts Xvfb and returns it with the pipe on which it will name its display."""
+    """Starts Xvfb; returns its error output and the pipe on which it will name its display."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        [
-            "/usr/bin/Xvfb",
-            "-displayfd", str(write_end),
-            # Depth 24 keeps every colour as it is; the screen only has to hold the window.
-            "-screen", "0", "%dx%dx24" % (width, height),
-            "-dpi", "96",
-            "-nolisten", "tcp",
-            "-noreset",
-        ],
-        pass_fds=(write_end,),
-        stdin=subprocess.DEVNULL,
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.PIPE,
-        preexec_fn=die_with_parent,
-    )
+    # A file, not a pipe: nobody reads the server's chatter while it runs, and a full pipe would
+    # stop it.
+    errors = tempfile.TemporaryFile()
+    try:
+        subprocess.Popen(
+            [
+                "/usr/bin/Xvfb",
+                "-displayfd", str(write_end),
+                # Depth 24 keeps every colour as it is; the screen only has to hold the window.
+                "-screen", "0", "%dx%dx24" % (width, height),
+                "-dpi", "96",
+                "-nolisten", "tcp",
+                "-noreset",
+            ],
+            pass_fds=(write_end,),
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=errors,
+            preexec_fn=die_with_parent,
+        )
+    except OSError as error:
+        fail("cannot start Xvfb (scripts/install-deps.sh installs xvfb): %s" % error)
     os.close(write_end)
-    return server, read_end
+    return errors, read_end
 
 
-def display_of(server, read_end):
+def display_of(errors, read_end):
     number = b""
     while not number.endswith(b"\n"):
         chunk = os.read(read_end, 16)
         if not chunk:
-            fail("Xvfb did not start: " + server.stderr.read().decode(errors="replace")[-1000:])
+            errors.seek(0)
+            fail("Xvfb did not start: " + errors.read().decode(errors="replace")[-1000:])
         number += chunk
     os.close(read_end)
     return ":" + number.decode().strip()
@@ -94,7 +102,7 @@ def main():
         fail("only local pages are loaded: " + url)
 
     # The server starts while Python loads GLib and the bindings, which need no display.
-    server, display_pipe = start_x_server(width, height)
+    server_errors, display_pipe = start_x_server(width, height)
 
     # A thread of its own, not a GLib timeout, so that the program ends on time even when the main
     # loop is stuck in a call into GTK or WebKit (the bindings let go of Python's lock there).
@@ -131,7 +139,7 @@ def main():
              "gir1.2-webkit2-4.1, python3-gi and python3-gi-cairo): %s" % error)
 
     # GTK's Python overrides open the display as soon as Gtk is imported.
-    display = display_of(server, display_pipe)
+    display = display_of(server_errors, display_pipe)
     os.environ["DISPLAY"] = display
     from gi.repository import Gtk, WebKit2
 
