@@ -32,6 +32,11 @@ packages=(
     xclip                  # reads the window's clipboard as another program pastes it
     xdotool                # the real Ctrl+V that pastes into the browsers
     nodejs                 # runs puppeteer-core (the paste tests' driver) and DOMPurify
+    # WebKit for the fidelity tests: WebKitGTK (libwebkit2gtk-4.1-0) driven from Debian's Python
+    gir1.2-webkit2-4.1 python3-gi
+    python3-gi-cairo       # hands WebKit's snapshot, a cairo surface, to Python
+    libgl1-mesa-dri        # WebKit's web process aborts without an EGL display even when it draws
+                           # on the processor (libwebkit2gtk-4.1-0 only recommends it)
     # The Debian package: icons drawn from the SVG, its checks, dpkg-shlibdeps
     librsvg2-bin appstream lintian dpkg-dev
     # ImageMagick's RLE bitmaps for the tests; for bench/compact-size-report.sh, ImageMagick's
@@ -52,6 +57,12 @@ packages=(
 #                           messages the programs never show
 #   libidn2-0 (by libc6), uuid-runtime (by libuuid1)   name lookups and UUID tools: no network and
 #                           no UUIDs here
+#   gstreamer1.0-gl, gstreamer1.0-libav, gstreamer1.0-plugins-bad, gstreamer1.0-x (by WebKitGTK
+#                           and its GStreamer plugins)   audio and video: the test pages have none
+#   xdg-desktop-portal-gtk (by libwebkit2gtk-4.1-0)   file choosers and desktop portals of a session
+#   aspell-en, enchant-2 (by WebKitGTK's spell checker)   nothing is typed
+#   procps (by bubblewrap)  WebKit's sandbox is not used by the tests (see webkit-snapshot.py)
+#   libgdk-pixbuf2.0-bin    the thumbnailer of GdkPixbuf, which WebKit never runs
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,8 +1,12 @@
 #include "tests/fidelity/BrowserProcess.h"
 
+#include <csignal>
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <unistd.h>
 
 namespace fidelity {
 namespace {
@@ -36,11 +40,16 @@ BrowserOutput runBrowser(const QString& program, const QStringList& arguments, c
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(home);
+    // A process group of its own, so that a browser that hangs is ended together with the helper
+    // processes it started: killed alone, a web process caught in an endless layout keeps a core
+    // busy long after the test has failed.
+    process.setChildProcessModifier([] { ::setsid(); });
     process.start(program, arguments);
     if (!process.waitForStarted(30000)) {
         throw BrowserError(describe(program, "could not be started: " + process.errorString(), {}));
     }
     if (!process.waitForFinished(timeoutMs)) {
+        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
         process.kill();
         process.waitForFinished(5000);
         throw BrowserError(

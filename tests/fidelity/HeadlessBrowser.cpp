@@ -3,14 +3,20 @@
 #include "tests/fidelity/BrowserProcess.h"
 #include "tests/fidelity/Chromium.h"
 #include "tests/fidelity/Firefox.h"
+#include "tests/fidelity/WebKit.h"
 
 namespace fidelity {
 
 std::unique_ptr<HeadlessBrowser> makeBrowser(BrowserKind kind) {
-    if (kind == BrowserKind::Chromium) {
+    switch (kind) {
+    case BrowserKind::Chromium:
         return std::make_unique<Chromium>();
+    case BrowserKind::Firefox:
+        return std::make_unique<Firefox>();
+    case BrowserKind::WebKit:
+        return std::make_unique<WebKit>();
     }
-    return std::make_unique<Firefox>();
+    throw BrowserError("unknown browser");
 }
 
 QImage readScreenshot(const QString& file, const std::string& browserName) {

@@ -9,7 +9,7 @@
 
 namespace fidelity {
 
-enum class BrowserKind { Chromium, Firefox };
+enum class BrowserKind { Chromium, Firefox, WebKit };
 
 // One installed browser, started afresh (new profile, no network) for every page it renders.
 class HeadlessBrowser {

@@ -199,7 +199,8 @@ TEST_P(RawBrowserFidelity, FrameCoversThePictureArea) {
     }
 }
 
-const std::vector<BrowserKind> browsers = {BrowserKind::Chromium, BrowserKind::Firefox};
+const std::vector<BrowserKind> browsers = {BrowserKind::Chromium, BrowserKind::Firefox,
+                                           BrowserKind::WebKit};
 const std::vector<DocumentMode> modes = {DocumentMode::Standards, DocumentMode::Quirks};
 // A fragment as saved, and as each webmail's sanitiser hands it to the browser.
 const std::vector<SanitizerKind> sanitizers = {SanitizerKind::None, SanitizerKind::Roundcube,
@@ -217,9 +218,21 @@ std::vector<BrowserCase> browserCases(const std::vector<SanitizerKind>& sanitize
     return cases;
 }
 
+// The browser's part of a case's name in GoogleTest's listing.
+std::string caseTitle(BrowserKind browser) {
+    switch (browser) {
+    case BrowserKind::Chromium:
+        return "Chromium";
+    case BrowserKind::Firefox:
+        return "Firefox";
+    case BrowserKind::WebKit:
+        return "WebKit";
+    }
+    return "Unknown";
+}
+
 std::string caseName(const ::testing::TestParamInfo<BrowserCase>& info) {
-    const std::string browser =
-        info.param.browser == BrowserKind::Chromium ? "Chromium" : "Firefox";
+    const std::string browser = caseTitle(info.param.browser);
     std::string sanitizer;
     switch (info.param.sanitizer) {
     case SanitizerKind::None:
@@ -244,6 +257,13 @@ INSTANTIATE_TEST_SUITE_P(Browsers, RawBrowserFidelity,
 } // namespace fidelity
 
 namespace fidelity {
+
+// Names the browser in GoogleTest's messages instead of dumping its bytes; found by argument
+// lookup, so it lives in BrowserKind's namespace rather than in the anonymous one.
+void PrintTo(BrowserKind browser, std::ostream* out) {
+    *out << browserName(browser);
+}
+
 namespace {
 
 class PageFidelity : public RenderFixture, public ::testing::WithParamInterface<BrowserKind> {};
@@ -298,9 +318,10 @@ TEST_P(PageFidelity, PageOpenedDirectlyShowsThePictureAtTheCorner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, PageFidelity,
-                         ::testing::Values(BrowserKind::Chromium, BrowserKind::Firefox),
+                         ::testing::Values(BrowserKind::Chromium, BrowserKind::Firefox,
+                                           BrowserKind::WebKit),
                          [](const ::testing::TestParamInfo<BrowserKind>& info) {
-                             return info.param == BrowserKind::Chromium ? "Chromium" : "Firefox";
+                             return caseTitle(info.param);
                          });
 
 } // namespace

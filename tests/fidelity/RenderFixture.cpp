@@ -18,7 +18,15 @@ constexpr int windowMargin = 60;
 } // namespace
 
 std::string browserName(BrowserKind browser) {
-    return browser == BrowserKind::Chromium ? "chromium" : "firefox";
+    switch (browser) {
+    case BrowserKind::Chromium:
+        return "chromium";
+    case BrowserKind::Firefox:
+        return "firefox";
+    case BrowserKind::WebKit:
+        return "webkit";
+    }
+    return "unknown";
 }
 
 void RenderFixture::TearDown() {
