@@ -199,12 +199,20 @@ TEST_P(RawBrowserFidelity, FrameCoversThePictureArea) {
     }
 }
 
+#ifdef QUADRINO_EVERY_ENGINE_AND_SANITIZER
 const std::vector<BrowserKind> browsers = {BrowserKind::Chromium, BrowserKind::Firefox,
                                            BrowserKind::WebKit};
-const std::vector<DocumentMode> modes = {DocumentMode::Standards, DocumentMode::Quirks};
 // A fragment as saved, and as each webmail's sanitiser hands it to the browser.
 const std::vector<SanitizerKind> sanitizers = {SanitizerKind::None, SanitizerKind::Roundcube,
                                                SanitizerKind::DOMPurify};
+#else
+// The AddressSanitizer build checks our side, the conversions, on the two headless browsers and
+// the fragments as saved; which engines and sanitisers read them alike is the Release build's
+// question, and asking it twice would double the suite's longest part.
+const std::vector<BrowserKind> browsers = {BrowserKind::Chromium, BrowserKind::Firefox};
+const std::vector<SanitizerKind> sanitizers = {SanitizerKind::None};
+#endif
+const std::vector<DocumentMode> modes = {DocumentMode::Standards, DocumentMode::Quirks};
 
 std::vector<BrowserCase> browserCases(const std::vector<SanitizerKind>& sanitizerList) {
     std::vector<BrowserCase> cases;
@@ -317,9 +325,7 @@ TEST_P(PageFidelity, PageOpenedDirectlyShowsThePictureAtTheCorner) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Browsers, PageFidelity,
-                         ::testing::Values(BrowserKind::Chromium, BrowserKind::Firefox,
-                                           BrowserKind::WebKit),
+INSTANTIATE_TEST_SUITE_P(Browsers, PageFidelity, ::testing::ValuesIn(browsers),
                          [](const ::testing::TestParamInfo<BrowserKind>& info) {
                              return caseTitle(info.param);
                          });
