@@ -81,15 +81,17 @@ quadrino::MemoryPicture makePicture() {
 
 // What the compact table merges and leaves out, each where a fault would show: a block that spans
 // rows and columns with a hole of the background in it, a bar crossing the band below it, bands of
-// identical rows that fold into one tall row, rows whose right end is the background, and runs of
-// every length shifted from row to row, the background among them, for cells of one pixel.
-constexpr int compactWidth = 41;
+// identical rows that fold into one tall row, rows whose right end is the background, runs of
+// every length shifted from row to row, the background among them, for cells of one pixel, and a
+// wall of bricks two pixels wide, laid in bond, whose inner columns no cell spans alone.
+constexpr int compactWidth = 48;
 constexpr int compactHeight = 31;
 constexpr quadrino::ColorValue compactBackground = 0xFFFFFF;
 
 quadrino::MemoryPicture makeCompactPicture() {
     const quadrino::ColorValue palette[] = {compactBackground, 0x2020C0, 0x00A000,
                                             0x804020,          0x000000, 0xC0C000};
+    constexpr int wallLeft = 40;
     quadrino::MemoryPicture picture(compactWidth, compactHeight, compactBackground);
     const auto fill = [&](int left, int top, int right, int bottom, quadrino::ColorValue color) {
         for (int y = top; y < bottom; ++y) {
@@ -107,8 +109,15 @@ quadrino::MemoryPicture makeCompactPicture() {
     fill(25, 2, 30, 8, 0x6040A0); // the right end beside it stays the background
     for (int y = 20; y < compactHeight; ++y) {
         const int runLength = 1 + y % 4;
-        for (int x = 0; x < compactWidth - (y % 3) * 4; ++x) {
+        for (int x = 0; x < wallLeft - (y % 3) * 4; ++x) {
             picture.setPixel(x, y, palette[((x + 2 * y) / runLength + y) % std::size(palette)]);
+        }
+    }
+    for (int y = 0; y < 4; ++y) { // the wall, its courses in colours of their own
+        for (int x = wallLeft; x < compactWidth; ++x) {
+            const int brick = (x - wallLeft + y % 2) / 2;
+            const bool halfBrick = y % 2 == 1 && (x == wallLeft || x == compactWidth - 1);
+            picture.setPixel(x, y, halfBrick ? 0x3060A0 : palette[1 + 2 * (y % 2) + brick % 2]);
         }
     }
     return picture;
@@ -119,11 +128,11 @@ std::string readText(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
-// The start tags of the table, its rows and cells, each as its name and its attributes in a fixed
-// order with their values unquoted: what a paste must keep, whatever quoting, tbody or line breaks
-// the browser puts in between.
+// The start tags of the table, its columns, rows and cells, each as its name and its attributes in
+// a fixed order with their values unquoted: what a paste must keep, whatever quoting, tbody or line
+// breaks the browser puts in between.
 std::vector<std::string> tableTags(const std::string& html) {
-    static const std::regex tag(R"(<(table|tr|td)\b([^>]*)>)", std::regex::icase);
+    static const std::regex tag(R"(<(table|col|tr|td)\b([^>]*)>)", std::regex::icase);
     static const std::regex attribute(
         R"re(([a-zA-Z-]+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re");
     std::vector<std::string> tags;
@@ -432,6 +441,10 @@ Session PasteIntoBrowser::runSession(const std::string& browser, QTemporaryDir& 
     }
     shell.stop();
     run.driverLog += driver.readAllStandardError().toStdString();
+    QFile log(folder.filePath(QStringLiteral("driver.log")));
+    if (log.open(QIODevice::WriteOnly)) {
+        log.write(QByteArray::fromStdString(run.driverLog));
+    }
     return run;
 }
 
@@ -468,6 +481,7 @@ TEST_P(PasteIntoBrowser, TheEditorsKeepEveryCell) {
         // them would let a paste that loses them pass.
         EXPECT_TRUE(std::regex_search(markup, std::regex(R"(<td[^>]*\browspan=)")));
         EXPECT_TRUE(std::regex_search(markup, std::regex(R"(<td[^>]*\bcolspan=)")));
+        EXPECT_TRUE(std::regex_search(markup, std::regex(R"(<col width=)")));
         EXPECT_LT(std::ranges::count_if(
                       expected, [](const std::string& tag) { return tag.starts_with("tr"); }),
                   compactHeight);
