@@ -1,23 +1,29 @@
 // Pastes the X clipboard into contenteditable editors in a real, windowed Chromium or Firefox and
-// records what came of it, for BrowserPasteTest to judge. For each EDITOR of --editors:
-//   OUT/EDITOR.png    the page after the paste
-//   OUT/EDITOR.html   the editor's innerHTML
-//   OUT/EDITOR.json   { place: {left, top} }, where the editor's content starts on the page
+// records what came of it, for BrowserPasteTest to judge. The clipboard is filled in turn by each
+// SOURCE of --clipboards, all pasted in the one browser session; for each SOURCE and EDITOR of
+// --editors:
+//   OUT/SOURCE-EDITOR.png    the page after the paste
+//   OUT/SOURCE-EDITOR.html   the editor's innerHTML
+//   OUT/SOURCE-EDITOR.json   { place: {left, top} }, where the editor's content starts on the page
 // "native" is a bare contenteditable, where the browser's own editing rules take the paste;
 // "composer" takes the paste itself from the paste event, as webmail composers do. With
 // --sanitizer, each KIND of --kinds then gets `SANITIZER KIND IN OUT` on the innerHTML of
 // --sanitize-editor, and its output shown in a page styled like the editor:
-//   OUT/EDITOR-KIND.html, OUT/EDITOR-KIND.png, OUT/EDITOR-KIND.json ({ place } or { error })
-// The clipboard belongs to another process (the Quadrino window), which answers the browser's
-// request for it from its own event loop; the paste is a real Ctrl+V typed through XTEST.
+//   OUT/SOURCE-EDITOR-KIND.html, .png, .json ({ place } or { error })
+// The clipboard belongs to another process (the Quadrino window, or xclip), which answers the
+// browser's request for it from its own event loop; the paste is a real Ctrl+V typed through XTEST.
+// Before pasting a SOURCE the driver writes `clipboard SOURCE` on standard output and waits for the
+// test to answer on standard input: `ready` once that SOURCE owns the clipboard, anything else to
+// leave SOURCE out.
 //
 // node paste-driver.mjs --browser chromium|firefox --executable PATH --out DIR
-//     --page-color '#RRGGBB' --editors native,composer
+//     --page-color '#RRGGBB' --editors native,composer --clipboards window,compact
 //     [--sanitizer PATH --kinds roundcube,dompurify --sanitize-editor composer]
 
 import { execFile } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { createInterface } from 'node:readline';
 import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import puppeteer from 'puppeteer-core';
@@ -38,7 +44,7 @@ function parseArguments(argv) {
         }
         options[argv[i].slice(2)] = argv[i + 1];
     }
-    for (const required of ['browser', 'executable', 'out', 'page-color', 'editors']) {
+    for (const required of ['browser', 'executable', 'out', 'page-color', 'editors', 'clipboards']) {
         if (!options[required]) {
             throw new Error(`--${required} is missing`);
         }
@@ -225,51 +231,81 @@ async function pasteWithCtrlV(page) {
     });
 }
 
+// The test's answers, a line each; a test that never answers must not leave the browser open.
+const answers = createInterface({ input: process.stdin })[Symbol.asyncIterator]();
+
+// Whether the test put SOURCE on the clipboard; a source it could not is left out, not the run.
+async function clipboardFrom(source) {
+    step(`asking for the clipboard from ${source}`);
+    process.stdout.write(`clipboard ${source}\n`);
+    let timer;
+    const timeout = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`no answer for ${source} in time`)), 90000);
+    });
+    try {
+        const { value, done } = await Promise.race([answers.next(), timeout]);
+        if (done) {
+            throw new Error('the test closed its answers');
+        }
+        return value.trim() === 'ready';
+    } finally {
+        clearTimeout(timer);
+    }
+}
+
 async function main() {
     step(`starting ${options.browser}`);
     const browser = await launch();
     step('started');
     try {
         const [page] = await browser.pages();
-        for (const editor of options.editors.split(',')) {
-            const editorFile = path.join(options.out, `${editor}-editor.html`);
-            writeFileSync(editorFile, pageText(null, editor === 'composer'));
-            await page.goto(pathToFileURL(editorFile).href);
-            await settled(page);
-
-            step(`pasting into the ${editor} editor`);
-            await pasteWithCtrlV(page);
-            await settled(page);
-            await page.screenshot({ path: path.join(options.out, `${editor}.png`) });
-            const innerHTML = await page.$eval('#editor', (element) => element.innerHTML);
-            writeFileSync(path.join(options.out, `${editor}.html`), innerHTML);
-            writeFileSync(
-                path.join(options.out, `${editor}.json`),
-                JSON.stringify({ place: await editorPlace(page) }),
-            );
-        }
-
-        // Webmail keeps only what its sanitiser lets through: each one's output is shown as it
-        // stands, in a page styled as the editor was.
-        const kinds = options.kinds ? options.kinds.split(',') : [];
-        for (const kind of kinds) {
-            const pasted = path.join(options.out, `${options['sanitize-editor']}.html`);
-            const name = `${options['sanitize-editor']}-${kind}`;
-            const sanitized = path.join(options.out, `${name}.html`);
-            const result = path.join(options.out, `${name}.json`);
-            step(`sanitising with ${kind}`);
-            try {
-                await run(options.sanitizer, [kind, pasted, sanitized], { timeout: 60000 });
-            } catch (error) {
-                writeFileSync(result, JSON.stringify({ error: `${error.message}` }));
+        for (const source of options.clipboards.split(',')) {
+            if (!(await clipboardFrom(source))) {
+                step(`no clipboard from ${source}: left out`);
                 continue;
             }
-            const shown = path.join(options.out, `${name}-page.html`);
-            writeFileSync(shown, pageText(readFileSync(sanitized, 'utf8')));
-            await page.goto(pathToFileURL(shown).href);
-            await settled(page);
-            await page.screenshot({ path: path.join(options.out, `${name}.png`) });
-            writeFileSync(result, JSON.stringify({ place: await editorPlace(page) }));
+            for (const editor of options.editors.split(',')) {
+                const name = `${source}-${editor}`;
+                const editorFile = path.join(options.out, `${name}-editor.html`);
+                writeFileSync(editorFile, pageText(null, editor === 'composer'));
+                await page.goto(pathToFileURL(editorFile).href);
+                await settled(page);
+
+                step(`pasting into the ${editor} editor`);
+                await pasteWithCtrlV(page);
+                await settled(page);
+                await page.screenshot({ path: path.join(options.out, `${name}.png`) });
+                const innerHTML = await page.$eval('#editor', (element) => element.innerHTML);
+                writeFileSync(path.join(options.out, `${name}.html`), innerHTML);
+                writeFileSync(
+                    path.join(options.out, `${name}.json`),
+                    JSON.stringify({ place: await editorPlace(page) }),
+                );
+            }
+
+            // Webmail keeps only what its sanitiser lets through: each one's output is shown as
+            // it stands, in a page styled as the editor was.
+            const kinds = options.kinds ? options.kinds.split(',') : [];
+            for (const kind of kinds) {
+                const pastedName = `${source}-${options['sanitize-editor']}`;
+                const pasted = path.join(options.out, `${pastedName}.html`);
+                const name = `${pastedName}-${kind}`;
+                const sanitized = path.join(options.out, `${name}.html`);
+                const result = path.join(options.out, `${name}.json`);
+                step(`sanitising with ${kind}`);
+                try {
+                    await run(options.sanitizer, [kind, pasted, sanitized], { timeout: 60000 });
+                } catch (error) {
+                    writeFileSync(result, JSON.stringify({ error: `${error.message}` }));
+                    continue;
+                }
+                const shown = path.join(options.out, `${name}-page.html`);
+                writeFileSync(shown, pageText(readFileSync(sanitized, 'utf8')));
+                await page.goto(pathToFileURL(shown).href);
+                await settled(page);
+                await page.screenshot({ path: path.join(options.out, `${name}.png`) });
+                writeFileSync(result, JSON.stringify({ place: await editorPlace(page) }));
+            }
         }
     } finally {
         step('closing');
@@ -278,7 +314,9 @@ async function main() {
     }
 }
 
-main().catch((error) => {
-    console.error(error.stack ?? String(error));
-    process.exit(1);
-});
+main()
+    .then(() => process.exit(0))
+    .catch((error) => {
+        console.error(error.stack ?? String(error));
+        process.exit(1);
+    });
