@@ -533,8 +533,31 @@ CompactCells::Extent CompactCells::extentAt(int x, int y) const {
                : wide;
 }
 
-char* CompactCells::writeBlock(const Block& block, int y, bool& heightWritten,
-                               const char* heightText, std::size_t heightLength, char* out) {
+CompactCells::RowHeight::RowHeight(int pixels, int scale)
+    : m_length(static_cast<std::size_t>(
+          detail::writeDecimal(writeText(m_text, heightAttribute),
+                               static_cast<std::uint32_t>(static_cast<long long>(pixels) * scale)) -
+          m_text)) {}
+
+char* CompactCells::RowHeight::writeOnce(char* out) {
+    if (m_written) {
+        return out;
+    }
+    m_written = true;
+    std::memcpy(out, m_text, m_length);
+    return out + m_length;
+}
+
+char* CompactCells::writeColorAndClose(ColorValue color, char* out) const {
+    if (color != m_uncolored) {
+        out = writeText(out, bgcolorAttribute);
+        out = detail::writeHexColor(out, color);
+    }
+    *out++ = '>';
+    return out;
+}
+
+char* CompactCells::writeBlock(const Block& block, int y, RowHeight& height, char* out) {
     const int colspan = columnIndex(block.x + block.width) - columnIndex(block.x);
     const int rowspan = m_rowIndex[static_cast<std::size_t>(y + block.height)] -
                         m_rowIndex[static_cast<std::size_t>(y)];
@@ -551,31 +574,19 @@ char* CompactCells::writeBlock(const Block& block, int y, bool& heightWritten,
     if (rowspan > 1) {
         out = writeText(out, rowspanAttribute);
         out = detail::writeDecimal(out, static_cast<std::uint32_t>(rowspan));
-    } else if (!heightWritten) {
-        std::memcpy(out, heightText, heightLength);
-        out += heightLength;
-        heightWritten = true;
+    } else {
+        out = height.writeOnce(out);
     }
-    if (color != m_uncolored) {
-        out = writeText(out, bgcolorAttribute);
-        out = detail::writeHexColor(out, color);
-    }
-    *out++ = '>';
+    out = writeColorAndClose(color, out);
     std::fill_n(m_coveredUntil.data() + block.x, block.width, y + block.height);
     return out;
 }
 
-char* CompactCells::writeSinglePixels(const ColorValue* pixels, int end, const char* heightText,
-                                      std::size_t heightLength, char* out) const {
+char* CompactCells::writeSinglePixels(const ColorValue* pixels, int end, RowHeight& height,
+                                      char* out) const {
     // The first cell carries the row's height.
-    out = writeText(out, "<td");
-    std::memcpy(out, heightText, heightLength);
-    out += heightLength;
-    if (pixels[0] != m_uncolored) {
-        out = writeText(out, bgcolorAttribute);
-        out = detail::writeHexColor(out, pixels[0]);
-    }
-    *out++ = '>';
+    out = height.writeOnce(writeText(out, "<td"));
+    out = writeColorAndClose(pixels[0], out);
     // The rest are written from a fixed text, the colour put in its place: nearly all the output
     // of a photograph comes through here.
     constexpr char coloredCell[] = "<td bgcolor=#000000>";
@@ -597,14 +608,7 @@ char* CompactCells::writeSinglePixels(const ColorValue* pixels, int end, const c
 char* CompactCells::writeRow(int y, char* out) {
     const auto row = static_cast<std::size_t>(y);
     const ColorValue* const pixels = rowAt(y);
-    // " height=N" for the row's first cell that spans it alone.
-    char heightText[32];
-    const std::size_t heightLength = static_cast<std::size_t>(
-        detail::writeDecimal(
-            writeText(heightText, heightAttribute),
-            static_cast<std::uint32_t>(static_cast<long long>(nextRowEdge(y) - y) * m_scale)) -
-        heightText);
-    bool heightWritten = false;
+    RowHeight height(nextRowEdge(y) - y, m_scale);
     const Block* block = m_blocks.data() + m_blockStart[row];
     const Block* const lastBlock = m_blocks.data() + m_blockStart[row + 1];
     const Block* cutPart = nullptr;
@@ -615,7 +619,7 @@ char* CompactCells::writeRow(int y, char* out) {
     const char* const widthPending = m_widthPending.data();
     const int end = m_rowEnd[row];
     if (m_rowIsSinglePixels[row] != 0 && m_pendingWidths == 0) {
-        return writeText(writeSinglePixels(pixels, end, heightText, heightLength, out), rowEnd);
+        return writeText(writeSinglePixels(pixels, end, height, out), rowEnd);
     }
     for (int x = 0; x < end;) {
         if (coveredUntil[x] > y) {
@@ -623,13 +627,13 @@ char* CompactCells::writeRow(int y, char* out) {
             continue;
         }
         if (block != lastBlock && block->x == x) {
-            out = writeBlock(*block, y, heightWritten, heightText, heightLength, out);
+            out = writeBlock(*block, y, height, out);
             x += block->width;
             ++block;
             continue;
         }
         if (cutPart != nullptr && cutPart->x == x) {
-            out = writeBlock(*cutPart, y, heightWritten, heightText, heightLength, out);
+            out = writeBlock(*cutPart, y, height, out);
             x += cutPart->width;
             cutPart = nullptr;
             continue;
@@ -642,16 +646,7 @@ char* CompactCells::writeRow(int y, char* out) {
         if (widthPending[x] != 0) {
             out = writeWidth(x, 1, out);
         }
-        if (!heightWritten) {
-            std::memcpy(out, heightText, heightLength);
-            out += heightLength;
-            heightWritten = true;
-        }
-        if (color != m_uncolored) {
-            out = writeText(out, bgcolorAttribute);
-            out = detail::writeHexColor(out, color);
-        }
-        *out++ = '>';
+        out = writeColorAndClose(color, height.writeOnce(out));
         ++x;
     }
     if (cutPart != nullptr) {
@@ -674,20 +669,14 @@ char* CompactCells::writeRow(int y, char* out) {
                 out = detail::writeDecimal(
                     out, static_cast<std::uint32_t>(columnIndex(next) - columnIndex(x)));
             }
-            if (!heightWritten) {
-                std::memcpy(out, heightText, heightLength);
-                out += heightLength;
-                heightWritten = true;
-            }
+            out = height.writeOnce(out);
             *out++ = '>';
             x = next;
         }
-        out = writeBlock(*cutPart, y, heightWritten, heightText, heightLength, out);
+        out = writeBlock(*cutPart, y, height, out);
     }
-    if (m_needsHeightCell[row] != 0 && !heightWritten) {
-        out = writeText(out, "<td");
-        std::memcpy(out, heightText, heightLength);
-        out += heightLength;
+    if (m_needsHeightCell[row] != 0 && !height.written()) {
+        out = height.writeOnce(writeText(out, "<td"));
         *out++ = '>';
     }
     return writeText(out, rowEnd);

@@ -116,11 +116,22 @@ private:
     Extent fewestBytes(int x, int y) const;
     Extent extentAt(int x, int y) const;
     void chooseColumnWidthCells();
-    char* writeBlock(const Block& block, int y, bool& heightWritten, const char* heightText,
-                     std::size_t heightLength, char* out);
+    // " height=N" for one table row, written on the first of its cells that spans it alone.
+    class RowHeight {
+    public:
+        RowHeight(int pixels, int scale);
+        bool written() const { return m_written; }
+        char* writeOnce(char* out);
+
+    private:
+        char m_text[32];
+        std::size_t m_length;
+        bool m_written = false;
+    };
+    char* writeBlock(const Block& block, int y, RowHeight& height, char* out);
+    char* writeColorAndClose(ColorValue color, char* out) const;
     char* writeWidth(int x, int width, char* out);
-    char* writeSinglePixels(const ColorValue* pixels, int end, const char* heightText,
-                            std::size_t heightLength, char* out) const;
+    char* writeSinglePixels(const ColorValue* pixels, int end, RowHeight& height, char* out) const;
 
     int m_width;
     int m_height;
