@@ -105,9 +105,22 @@ if [[ ! -f "$roundcube/usr/share/roundcube/program/lib/Roundcube/rcube_washtml.p
     apt_download=(apt-get -q download)
     ((EUID != 0)) || apt_download=(apt-get -q -o APT::Sandbox::User=root download)
     if ! (cd "$download" && "${apt_download[@]}" "roundcube-core=$roundcube_version"); then
-        [[ $updated == true ]] && exit 1
-        "${sudo_cmd[@]}" apt-get update -q
-        (cd "$download" && "${apt_download[@]}" "roundcube-core=$roundcube_version")
+        [[ $updated == true ]] || "${sudo_cmd[@]}" apt-get update -q
+        updated=true
+        if ! (cd "$download" && "${apt_download[@]}" "roundcube-core=$roundcube_version"); then
+            # A Debian security update takes the pinned build out of the archive. The same
+            # upstream release, as the archive now has it, stands in rather than failing every
+            # fresh machine; another release does not.
+            candidate=$(apt-cache policy roundcube-core | awk '/Candidate:/ { print $2 }')
+            if [[ "$candidate" != "${roundcube_version%%+*}+"* ]]; then
+                echo "roundcube-core $roundcube_version is not in the archive, and" \
+                    "'$candidate' is another release: update roundcube-version.sh" >&2
+                exit 1
+            fi
+            echo "warning: roundcube-core $roundcube_version is not in the archive;" \
+                "unpacking $candidate, the same release, in its place" >&2
+            (cd "$download" && "${apt_download[@]}" "roundcube-core=$candidate")
+        fi
     fi
     dpkg-deb -x "$download"/roundcube-core_*.deb "$download/root"
     mkdir -p "$(dirname "$roundcube")"
