@@ -59,7 +59,7 @@ private:
 
     detail::GrowableStorage m_storage;
     std::size_t m_used = 0;
-    // Offset in m_data at which each line starts.
+    // Offset in m_storage at which each line starts.
     std::vector<std::size_t> m_lineStarts;
 };
 

@@ -25,8 +25,8 @@ packages=(
     qt6-translations-l10n  # the file dialogs' and error box's own texts in the user's language
     qt6-image-formats-plugins  # quadrino-convert's WebP and TIFF readers, loaded by Qt at run time
     fonts-liberation
-    # Tests
-    libgtest-dev libgmock-dev libbenchmark-dev
+    # Tests, and the layout check of .ci/run
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format
     xvfb xauth desktop-file-utils
     chromium firefox-esr
     xclip                  # reads the window's clipboard as another program pastes it
