@@ -226,21 +226,8 @@ std::vector<BrowserCase> browserCases(const std::vector<SanitizerKind>& sanitize
     return cases;
 }
 
-// The browser's part of a case's name in GoogleTest's listing.
-std::string caseTitle(BrowserKind browser) {
-    switch (browser) {
-    case BrowserKind::Chromium:
-        return "Chromium";
-    case BrowserKind::Firefox:
-        return "Firefox";
-    case BrowserKind::WebKit:
-        return "WebKit";
-    }
-    return "Unknown";
-}
-
 std::string caseName(const ::testing::TestParamInfo<BrowserCase>& info) {
-    const std::string browser = caseTitle(info.param.browser);
+    const std::string browser = browserTitle(info.param.browser);
     std::string sanitizer;
     switch (info.param.sanitizer) {
     case SanitizerKind::None:
@@ -327,7 +314,7 @@ TEST_P(PageFidelity, PageOpenedDirectlyShowsThePictureAtTheCorner) {
 
 INSTANTIATE_TEST_SUITE_P(Browsers, PageFidelity, ::testing::ValuesIn(browsers),
                          [](const ::testing::TestParamInfo<BrowserKind>& info) {
-                             return caseTitle(info.param);
+                             return browserTitle(info.param);
                          });
 
 } // namespace

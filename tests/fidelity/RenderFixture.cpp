@@ -3,6 +3,8 @@
 #include "tests/fidelity/BrowserProcess.h"
 #include "tests/fidelity/RegionComparison.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include <QDir>
@@ -17,16 +19,23 @@ constexpr int windowMargin = 60;
 
 } // namespace
 
-std::string browserName(BrowserKind browser) {
+std::string browserTitle(BrowserKind browser) {
     switch (browser) {
     case BrowserKind::Chromium:
-        return "chromium";
+        return "Chromium";
     case BrowserKind::Firefox:
-        return "firefox";
+        return "Firefox";
     case BrowserKind::WebKit:
-        return "webkit";
+        return "WebKit";
     }
-    return "unknown";
+    return "Unknown";
+}
+
+std::string browserName(BrowserKind browser) {
+    std::string name = browserTitle(browser);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
 }
 
 void RenderFixture::TearDown() {

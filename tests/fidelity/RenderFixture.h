@@ -62,6 +62,9 @@ private:
     QImage m_lastScreenshot;
 };
 
+// "Chromium", "Firefox", "WebKit": the browser in test names.
+std::string browserTitle(BrowserKind browser);
+// The same in lower case: the browser in reports and messages.
 std::string browserName(BrowserKind browser);
 
 } // namespace fidelity

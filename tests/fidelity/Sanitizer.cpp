@@ -57,7 +57,7 @@ std::vector<std::string> sanitize(SanitizerKind kind, const std::vector<std::str
         arguments << input << folder.filePath(outputName(index));
     }
 
-    runBrowser(QUADRINO_SANITIZE, arguments, folder.path(), sanitizeTimeoutMs);
+    runBrowser(QUADRINO_SANITIZER, arguments, folder.path(), sanitizeTimeoutMs);
 
     std::vector<std::string> results;
     results.reserve(fragments.size());

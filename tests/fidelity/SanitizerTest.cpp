@@ -92,7 +92,7 @@ TEST(SanitizeCommand, UnreadableInputFailsWithItsName) {
     const QString missing = folder.filePath("missing.html");
     for (const char* kind : {"roundcube", "dompurify"}) {
         try {
-            runBrowser(QUADRINO_SANITIZE, {kind, missing, folder.filePath("out.html")},
+            runBrowser(QUADRINO_SANITIZER, {kind, missing, folder.filePath("out.html")},
                        folder.path(), 60000);
             ADD_FAILURE() << kind << " accepted a missing input";
         } catch (const BrowserError& error) {
@@ -106,7 +106,7 @@ TEST(SanitizeCommand, UnknownKindIsAUsageError) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     try {
-        runBrowser(QUADRINO_SANITIZE, {"gmail", "a.html", "b.html"}, folder.path(), 60000);
+        runBrowser(QUADRINO_SANITIZER, {"gmail", "a.html", "b.html"}, folder.path(), 60000);
         ADD_FAILURE() << "an unknown sanitiser was accepted";
     } catch (const BrowserError& error) {
         EXPECT_THAT(error.what(), HasSubstr("exit code 2"));

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <memory>
+#include <string_view>
 
 #include <QClipboard>
 #include <QEventLoop>
@@ -109,8 +110,10 @@ private:
     }
 
     // Right-clicks the picture; menu becomes the context menu that came up.
-    void openContextMenu(QMenu*& menu) {
+    // Opens the picture's context menu, which must hold one item, «Копировать HTML».
+    void openContextMenu(QMenu*& menu, QAction*& item) {
         menu = nullptr;
+        item = nullptr;
         activate();
         // A real click through the X server: Qt makes the context menu request out of the mouse
         // press it receives from there, which a press handed to the widget directly would skip.
@@ -125,6 +128,15 @@ private:
         menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QCOMPARE(menu->actions().size(), 1);
+        item = menu->actions().constFirst();
+        QCOMPARE(item->text(), itemCaption);
+    }
+
+    // The bytes the last conversion left in the window's buffer.
+    QByteArray bufferedMarkup() const {
+        const std::string_view text = m_form->Memo1->Lines.savedText();
+        return QByteArray(text.data(), qsizetype(text.size()));
     }
 
     // The clipboard as a mail composer (HTML) and a plain-text editor read it.
@@ -164,13 +176,11 @@ private slots:
         QCOMPARE(pasted(QStringLiteral("UTF8_STRING")), QByteArray("marker"));
 
         QMenu* menu = nullptr;
-        openContextMenu(menu);
+        QAction* item = nullptr;
+        openContextMenu(menu, item);
         if (QTest::currentTestFailed()) {
             return;
         }
-        QCOMPARE(menu->actions().size(), 1);
-        QAction* item = menu->actions().constFirst();
-        QCOMPARE(item->text(), itemCaption);
         QVERIFY(!item->isEnabled());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         QTest::qWait(50);
@@ -201,13 +211,11 @@ private slots:
         putMarker();
 
         QMenu* menu = nullptr;
-        openContextMenu(menu);
+        QAction* item = nullptr;
+        openContextMenu(menu, item);
         if (QTest::currentTestFailed()) {
             return;
         }
-        QCOMPARE(menu->actions().size(), 1);
-        QAction* item = menu->actions().constFirst();
-        QCOMPARE(item->text(), itemCaption);
         QVERIFY(item->isEnabled());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         QTRY_VERIFY(!menu->isVisible());
@@ -237,8 +245,7 @@ private slots:
         QVERIFY(m_form->caption().startsWith(QStringLiteral("Размер: ")));
         putMarker();
         pressCtrlC();
-        verifyClipboardHolds(QByteArray(m_form->Memo1->Lines.savedText().data(),
-                                        qsizetype(m_form->Memo1->Lines.savedText().size())));
+        verifyClipboardHolds(bufferedMarkup());
     }
 
     // A new picture makes the last markup stale: copying stops until it is converted, while what
@@ -258,11 +265,12 @@ private slots:
         pressCtrlC();
         QCOMPARE(pasted(QStringLiteral("text/html")), first);
         QMenu* menu = nullptr;
-        openContextMenu(menu);
+        QAction* item = nullptr;
+        openContextMenu(menu, item);
         if (QTest::currentTestFailed()) {
             return;
         }
-        QVERIFY(!menu->actions().constFirst()->isEnabled());
+        QVERIFY(!item->isEnabled());
         menu->close();
 
         convert(path("second.htm"));
@@ -281,9 +289,7 @@ private slots:
         QVERIFY(m_form->MenuItem1->isEnabled());
         putMarker();
         pressCtrlC();
-        QCOMPARE(pasted(QStringLiteral("text/html")),
-                 QByteArray(m_form->Memo1->Lines.savedText().data(),
-                            qsizetype(m_form->Memo1->Lines.savedText().size())));
+        QCOMPARE(pasted(QStringLiteral("text/html")), bufferedMarkup());
     }
 };
 
