@@ -19,6 +19,15 @@ std::string describe(const QString& program, const QString& what, const QByteArr
 
 } // namespace
 
+QTemporaryDir privateFolder(const std::string& purpose) {
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        throw BrowserError("cannot create a folder for " + purpose + ": " +
+                           folder.errorString().toStdString());
+    }
+    return folder;
+}
+
 BrowserOutput runBrowser(const QString& program, const QStringList& arguments, const QString& home,
                          int timeoutMs) {
     if (!QFileInfo(program).isExecutable()) {

@@ -40,18 +40,10 @@ QStringList commonArguments(const QTemporaryDir& profile, QSize window) {
     };
 }
 
-QTemporaryDir freshFolder() {
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        throw BrowserError("cannot create a profile folder: " + folder.errorString().toStdString());
-    }
-    return folder;
-}
-
 } // namespace
 
 QImage Chromium::screenshot(const QString& pageFile, QSize window) const {
-    const QTemporaryDir folder = freshFolder();
+    const QTemporaryDir folder = privateFolder("the profile");
     const QString shot = folder.path() + "/screenshot.png";
     QStringList arguments = commonArguments(folder, window);
     arguments << "--screenshot=" + shot << QUrl::fromLocalFile(pageFile).toString();
@@ -60,7 +52,7 @@ QImage Chromium::screenshot(const QString& pageFile, QSize window) const {
 }
 
 QString Chromium::dumpDom(const QString& pageFile, QSize window) const {
-    const QTemporaryDir folder = freshFolder();
+    const QTemporaryDir folder = privateFolder("the profile");
     QStringList arguments = commonArguments(folder, window);
     arguments << "--dump-dom" << QUrl::fromLocalFile(pageFile).toString();
     const BrowserOutput output = runBrowser(program, arguments, folder.path(), timeoutMs);

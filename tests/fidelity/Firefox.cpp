@@ -66,10 +66,7 @@ user_pref("geo.enabled", false);
 } // namespace
 
 QImage Firefox::screenshot(const QString& pageFile, QSize window) const {
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        throw BrowserError("cannot create a profile folder: " + folder.errorString().toStdString());
-    }
+    const QTemporaryDir folder = privateFolder("the profile");
     const QString profile = folder.path() + "/profile";
     QDir().mkpath(profile);
     QFile preferences(profile + "/user.js");

@@ -38,11 +38,7 @@ std::vector<std::string> sanitize(SanitizerKind kind, const std::vector<std::str
     if (kind == SanitizerKind::None || fragments.empty()) {
         return fragments;
     }
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        throw BrowserError("cannot create a folder for the sanitiser: " +
-                           folder.errorString().toStdString());
-    }
+    const QTemporaryDir folder = privateFolder("the sanitiser");
     QStringList arguments{QString::fromLatin1(sanitizerName(kind).data(),
                                               static_cast<qsizetype>(sanitizerName(kind).size()))};
     for (std::size_t index = 0; index < fragments.size(); ++index) {

@@ -21,10 +21,7 @@ constexpr int processTimeoutMs = (loadTimeoutSeconds + 15) * 1000;
 } // namespace
 
 QImage WebKit::screenshot(const QString& pageFile, QSize window) const {
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        throw BrowserError("cannot create a profile folder: " + folder.errorString().toStdString());
-    }
+    const QTemporaryDir folder = privateFolder("the profile");
     const QString shot = folder.path() + "/screenshot.png";
     const QStringList arguments = {
         // -I: none of the caller's PYTHON* variables or user site folder reach Debian's modules.
