@@ -6,11 +6,11 @@
 
 #include "conversion/ConversionLines.h"
 #include "conversion/OutputBuffer.h"
+#include "pictures/ImageRows.h"
 
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include <QImage>
 
@@ -18,22 +18,6 @@ namespace {
 
 using quadrino::CellStrategy;
 using quadrino::ColorValue;
-
-quadrino::MemoryPicture pictureOf(const QImage& loaded, bool holes, ColorValue holeValue) {
-    const QImage image = loaded.convertToFormat(QImage::Format_ARGB32);
-    std::vector<ColorValue> pixels;
-    pixels.reserve(static_cast<std::size_t>(image.width()) * image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            pixels.push_back(holes && qAlpha(row[x]) == 0
-                                 ? holeValue
-                                 : static_cast<ColorValue>(qRed(row[x]) | qGreen(row[x]) << 8 |
-                                                           qBlue(row[x]) << 16));
-        }
-    }
-    return {image.width(), image.height(), std::move(pixels)};
-}
 
 } // namespace
 
@@ -65,8 +49,10 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "%s: cannot be read\n", argv[i]);
             return 1;
         }
-        const quadrino::MemoryPicture picture =
-            pictureOf(image, image.hasAlphaChannel(), background);
+        // Transparent pixels take the background's value, as quadrino-convert reads them.
+        const pictures::ImageRows picture(image, image.hasAlphaChannel()
+                                                     ? pictures::ImageRows::HoleValue(background)
+                                                     : std::nullopt);
         std::string name = argv[i];
         name = name.substr(name.find_last_of('/') + 1);
         std::printf("%-28s", name.c_str());

@@ -102,8 +102,7 @@ void noiseTable(benchmark::State& state) {
 void noiseStyledTable(benchmark::State& state) {
     const MemoryPicture& picture = noisePicture();
     runFresh(state, [&picture](OutputBuffer& buffer) {
-        quadrino::convertToStyledTable(picture, background, false, false, buffer,
-                                       [] { return 4711; });
+        quadrino::convertToStyledTable(picture, background, false, buffer, [] { return 4711; });
     });
 }
 

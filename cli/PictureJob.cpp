@@ -1,11 +1,10 @@
 #include "cli/PictureJob.h"
 
-#include "cli/ImagePicture.h"
 #include "cli/OutputFiles.h"
-#include "conversion/ConversionError.h"
+#include "conversion/Conversions.h"
 #include "conversion/PageDocument.h"
-#include "conversion/StreamedConversions.h"
 #include "pictures/ColorValueOf.h"
+#include "pictures/ImageRows.h"
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureInput.h"
@@ -39,7 +38,7 @@ std::shared_ptr<const pictures::PictureInput> openInput(const std::string& pictu
 // (and the input let go of before the conversion starts).
 struct Source {
     std::unique_ptr<pictures::StreamedPicture> streamed;
-    std::optional<ImagePicture> decoded;
+    std::optional<pictures::ImageRows> decoded;
     QImage image;
     bool holes = false;
 
@@ -87,16 +86,16 @@ void convert(const quadrino::Picture& picture, quadrino::ColorValue background,
              const Options& options, quadrino::LineWriter& writer) {
     switch (options.mode) {
     case Mode::Table:
-        quadrino::streamTable(picture, background, options.vertical, options.horizontal, writer);
+        quadrino::convertToTable(picture, background, options.vertical, options.horizontal, writer);
         break;
     case Mode::Css:
-        quadrino::streamStyledTable(picture, background, options.vertical, writer);
+        quadrino::convertToStyledTable(picture, background, options.vertical, writer);
         break;
     case Mode::Frame:
-        quadrino::streamFrame(picture, writer);
+        quadrino::convertToFrame(picture, writer);
         break;
     case Mode::Compact:
-        quadrino::streamCompactTable(picture, background, options.scale, writer);
+        quadrino::convertToCompactTable(picture, background, options.scale, writer);
         break;
     }
 }
@@ -129,7 +128,9 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
     if (source.streamed) {
         source.streamed->setHoleValue(background);
     } else {
-        source.decoded.emplace(std::move(source.image), source.holes, background);
+        source.decoded.emplace(std::move(source.image),
+                               source.holes ? pictures::ImageRows::HoleValue(background)
+                                            : std::nullopt);
     }
 
     std::unique_ptr<quadrino::ByteSink> sink;

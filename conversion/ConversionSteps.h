@@ -1,6 +1,6 @@
 #pragma once
 
-// Steps the conversions have in common.
+// Steps the conversions have in common, defined in Conversions.cpp beside them.
 
 #include "conversion/Picture.h"
 

@@ -43,6 +43,10 @@ quadrino::ColorValue TImage::pixel(int x, int y) {
     return pictures::colorValueOf(image.pixel(x, y));
 }
 
+pictures::ImageRows TImage::rows() {
+    return pictures::ImageRows(width(), height(), [this]() -> const QImage& { return bitmap(); });
+}
+
 void TImage::paintEvent(QPaintEvent*) {
     if (m_graphic.image.isNull()) {
         return;

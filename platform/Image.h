@@ -2,6 +2,7 @@
 
 #include "conversion/ColorValue.h"
 #include "pictures/Graphic.h"
+#include "pictures/ImageRows.h"
 #include "platform/Events.h"
 
 #include <QWidget>
@@ -27,6 +28,9 @@ public:
     // The colour value of one pixel of bitmap(); a position outside the picture reads as
     // 0xFFFFFFFF, the "invalid colour" of a device context, as nothing of the picture is there.
     quadrino::ColorValue pixel(int x, int y);
+    // The picture as the conversions read it: the control's width and height, and the rows of
+    // bitmap(), which is asked for only when the first row is read and throws then what it throws.
+    pictures::ImageRows rows();
 
     TMouseEvent OnMouseDown;
     // Shown where the user asks for a context menu over the picture; none when null.

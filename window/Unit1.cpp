@@ -1,10 +1,10 @@
 #include "window/Unit1.h"
 
 #include "conversion/Conversions.h"
+#include "pictures/ImageRows.h"
 #include "pictures/PictureFile.h"
 #include "platform/Clipboard.h"
 #include "platform/FileWriting.h"
-#include "platform/ImagePicture.h"
 
 #include <QFileInfo>
 #include <QKeySequence>
@@ -105,7 +105,7 @@ void TForm1::LoadPictureFile(const QString& fileName) {
 }
 
 void TForm1::Button2Click() {
-    const platform::ImagePicture picture(*Image1);
+    const pictures::ImageRows picture = Image1->rows();
     startConversion();
     quadrino::convertToTable(picture, Shape1->brushColor(), CheckBox1->isChecked(),
                              CheckBox3->isChecked(), Memo1->Lines);
@@ -113,10 +113,10 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
-    const platform::ImagePicture picture(*Image1);
+    const pictures::ImageRows picture = Image1->rows();
     startConversion();
     quadrino::convertToStyledTable(picture, Shape1->brushColor(), CheckBox1->isChecked(),
-                                   CheckBox3->isChecked(), Memo1->Lines);
+                                   Memo1->Lines);
     reportSizeAndSave();
 }
 
@@ -134,7 +134,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int 
 }
 
 void TForm1::Button4Click() {
-    const platform::ImagePicture picture(*Image1);
+    const pictures::ImageRows picture = Image1->rows();
     startConversion();
     quadrino::convertToFrame(picture, Memo1->Lines);
     reportSizeAndSave();

@@ -86,7 +86,7 @@ std::string windowOutput(const QString& bitmap, Mode mode, ColorValue background
         quadrino::convertToTable(picture, background, vertical, horizontal, buffer);
         break;
     case Mode::Css:
-        quadrino::convertToStyledTable(picture, background, vertical, horizontal, buffer,
+        quadrino::convertToStyledTable(picture, background, vertical, buffer,
                                        [classNumber] { return classNumber; });
         break;
     case Mode::Frame:

@@ -1,8 +1,6 @@
 #include "conversion/CompactCells.h"
-#include "conversion/ConversionError.h"
 #include "conversion/ConversionLines.h"
 #include "conversion/Conversions.h"
-#include "conversion/StreamedConversions.h"
 #include "tests/conversion/CompactMarkupGrid.h"
 #include "tests/conversion/TestPictures.h"
 
@@ -187,15 +185,15 @@ TEST(CompactTable, ScaleOutsideTheRangeIsRefusedBeforeAnythingIsWritten) {
 
         DiscardingSink sink;
         LineWriter writer(sink);
-        EXPECT_THROW(streamCompactTable(picture, white, scale, writer), ConversionError);
+        EXPECT_THROW(convertToCompactTable(picture, white, scale, writer), ConversionError);
         EXPECT_EQ(writer.count(), 0);
     }
     OutputBuffer buffer;
     EXPECT_THROW(convertToCompactTable(MemoryPicture(0, 3), white, 1, buffer), ConversionError);
 }
 
-// Streaming through a writer whose buffer is smaller than a row gives the buffer's bytes.
-TEST(CompactTable, StreamedMatchesTheBuffer) {
+// A conversion through a writer whose buffer is smaller than a row gives the buffer's bytes.
+TEST(CompactTable, WriterMatchesTheBuffer) {
     class Recorder final : public ByteSink {
     public:
         void write(const char* data, std::size_t size) override { text.append(data, size); }
@@ -210,7 +208,7 @@ TEST(CompactTable, StreamedMatchesTheBuffer) {
     }
     Recorder sink;
     LineWriter writer(sink, 64);
-    streamCompactTable(picture, white, 2, writer);
+    convertToCompactTable(picture, white, 2, writer);
     OutputBuffer buffer;
     convertToCompactTable(picture, white, 2, buffer);
     EXPECT_EQ(sink.text, buffer.savedText());

@@ -23,8 +23,7 @@ int fixedClassNumber() {
 
 TEST(StyledTableConversionTest, WorkedExample) {
     OutputBuffer buffer;
-    convertToStyledTable(test::workedExamplePicture(), white, false, false, buffer,
-                         fixedClassNumber);
+    convertToStyledTable(test::workedExamplePicture(), white, false, buffer, fixedClassNumber);
     const std::vector<std::string> expected = {
         "<style type=\"text/css\">",
         ".z4711 tr {height:1;}",
@@ -40,37 +39,32 @@ TEST(StyledTableConversionTest, WorkedExample) {
     EXPECT_EQ(buffer.savedText(), joinedWithCrLf(expected));
 }
 
-TEST(StyledTableConversionTest, VerticalGivesFullHeightRowsAndHorizontalChangesNothing) {
+TEST(StyledTableConversionTest, VerticalGivesFullHeightRows) {
     OutputBuffer plain;
-    convertToStyledTable(test::workedExamplePicture(), white, true, false, plain, fixedClassNumber);
+    convertToStyledTable(test::workedExamplePicture(), white, true, plain, fixedClassNumber);
     EXPECT_EQ(plain.get(5),
               "<tr height=\"100%\"><td bgcolor=\"#FF0000\" colspan=2></td><td></td></tr>");
     EXPECT_EQ(plain.get(6),
               "<tr height=\"100%\"><td></td><td bgcolor=\"#0000FF\" colspan=2></td></tr>");
-
-    OutputBuffer horizontal;
-    convertToStyledTable(test::workedExamplePicture(), white, true, true, horizontal,
-                         fixedClassNumber);
-    EXPECT_EQ(horizontal.savedText(), plain.savedText());
 }
 
 TEST(StyledTableConversionTest, APictureOfTheBackgroundGivesOneBareCellPerRow) {
     OutputBuffer buffer;
-    convertToStyledTable(MemoryPicture(7, 3, blue), blue, false, false, buffer, fixedClassNumber);
+    convertToStyledTable(MemoryPicture(7, 3, blue), blue, false, buffer, fixedClassNumber);
     ASSERT_EQ(buffer.count(), 3 + 6);
     for (int row = 5; row < 8; ++row) {
         EXPECT_EQ(buffer.get(row), "<tr><td colspan=7></td></tr>");
     }
     EXPECT_EQ(buffer.savedText().find("bgcolor"), std::string_view::npos);
 
-    convertToStyledTable(MemoryPicture(1, 2, blue), blue, false, false, buffer, fixedClassNumber);
+    convertToStyledTable(MemoryPicture(1, 2, blue), blue, false, buffer, fixedClassNumber);
     EXPECT_EQ(buffer.get(5), "<tr><td></td></tr>");
 }
 
 TEST(StyledTableConversionTest, DrawsTheClassNumberOnceAndWritesItInAllThreePlaces) {
     int draws = 0;
     OutputBuffer buffer;
-    convertToStyledTable(MemoryPicture(2, 2), white, false, false, buffer, [&draws] {
+    convertToStyledTable(MemoryPicture(2, 2), white, false, buffer, [&draws] {
         ++draws;
         return draws == 1 ? 0 : 99999;
     });
@@ -93,7 +87,7 @@ TEST(StyledTableConversionTest, RandomClassNumbersStayInRangeAndVary) {
 
     // The default source writes the number without leading zeros, the same in all three places.
     OutputBuffer buffer;
-    convertToStyledTable(MemoryPicture(1, 1), white, false, false, buffer);
+    convertToStyledTable(MemoryPicture(1, 1), white, false, buffer);
     const std::string line = buffer.get(1);
     const std::string prefix = ".z";
     const std::string suffix = " tr {height:1;}";
@@ -113,9 +107,9 @@ TEST(StyledTableConversionTest, RandomClassNumbersStayInRangeAndVary) {
 
 TEST(StyledTableConversionTest, AFailedPixelReadKeepsTheStyleBlockAndOpeningLines) {
     OutputBuffer buffer;
-    EXPECT_THROW(convertToStyledTable(test::UnreadablePicture(4, 2), white, false, false, buffer,
-                                      fixedClassNumber),
-                 std::runtime_error);
+    EXPECT_THROW(
+        convertToStyledTable(test::UnreadablePicture(4, 2), white, false, buffer, fixedClassNumber),
+        std::runtime_error);
     EXPECT_EQ(linesOf(buffer),
               (std::vector<std::string>{
                   "<style type=\"text/css\">",

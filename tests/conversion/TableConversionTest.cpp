@@ -177,7 +177,7 @@ TEST(TableConversionTest, RunsLongerThanAColspanCountsTakeSeveralCells) {
         convertToTable(picture, white, false, false, table);
         EXPECT_EQ(table.get(2), "<tr height=\"1\">" + row) << c.run;
         OutputBuffer styled;
-        convertToStyledTable(picture, white, false, false, styled, [] { return 7; });
+        convertToStyledTable(picture, white, false, styled, [] { return 7; });
         EXPECT_EQ(styled.get(5), "<tr>" + row) << c.run;
         EXPECT_EQ(styled.get(6), "<tr>" + row) << c.run;
     }
@@ -221,7 +221,7 @@ TEST(ConversionRefusalTest, RefusesAPictureWithoutPixels) {
     const std::function<void(const Picture&, OutputBuffer&)> conversions[] = {
         [](const Picture& p, OutputBuffer& b) { convertToTable(p, white, true, true, b); },
         [](const Picture& p, OutputBuffer& b) {
-            convertToStyledTable(p, white, false, false, b, [] { return 1; });
+            convertToStyledTable(p, white, false, b, [] { return 1; });
         },
         [](const Picture& p, OutputBuffer& b) { convertToFrame(p, b); },
     };

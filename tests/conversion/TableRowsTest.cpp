@@ -53,7 +53,7 @@ TEST(TableRowsTest, RowsFitTheirRoomAndMatchTheBuffer) {
             }
         }
         OutputBuffer styled;
-        convertToStyledTable(picture, white, true, false, styled, [] { return 1; });
+        convertToStyledTable(picture, white, true, styled, [] { return 1; });
         const auto lines = rowsIntoArrays(picture, TableRows::forStyledTable(width, white, true));
         for (int y = 0; y < picture.height(); ++y) {
             EXPECT_EQ(lines[static_cast<std::size_t>(y)], styled.get(y + 5)) << "width " << width;

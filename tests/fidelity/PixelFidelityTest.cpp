@@ -156,8 +156,8 @@ TEST_P(RawBrowserFidelity, StyleSheetConversionIsRenderedAndMeasured) {
             makeTestPictures(),
             [](const TestPicture& picture, int index, OutputBuffer& buffer) {
                 // A class name of its own per picture, as separate conversions would draw.
-                quadrino::convertToStyledTable(picture.picture, picture.background, false, false,
-                                               buffer, [index] { return 1000 + index; });
+                quadrino::convertToStyledTable(picture.picture, picture.background, false, buffer,
+                                               [index] { return 1000 + index; });
             },
             wrapper());
         const QImage shot = screenshot(GetParam().browser, page);

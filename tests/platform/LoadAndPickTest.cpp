@@ -4,9 +4,9 @@
 
 #include "pictures/ColorValueOf.h"
 #include "pictures/ContainedRendering.h"
+#include "pictures/ImageRows.h"
 #include "platform/ErrorBox.h"
 #include "platform/Exception.h"
-#include "platform/ImagePicture.h"
 #include "tests/pictures/BmpWriter.h"
 #include "tests/pictures/MetafileWriter.h"
 #include "tests/window/Modals.h"
@@ -346,7 +346,7 @@ private slots:
     // What the conversions read: Image1's size and whole rows of colour values.
     void conversionsReadRowsOfTheLoadedBitmap() {
         QCOMPARE(load(path("small.bmp")), QStringList());
-        const platform::ImagePicture picture(*m_form->Image1);
+        const pictures::ImageRows picture = m_form->Image1->rows();
         QCOMPARE(picture.width(), 4);
         QCOMPARE(picture.height(), 3);
         for (int y = 0; y < 3; ++y) {
@@ -360,7 +360,7 @@ private slots:
 
     void conversionsReadAWhiteBitmapBeforeAnyLoad() {
         const QSize area = m_form->Image1->size();
-        const platform::ImagePicture picture(*m_form->Image1);
+        const pictures::ImageRows picture = m_form->Image1->rows();
         QCOMPARE(QSize(picture.width(), picture.height()), area);
         std::vector<quadrino::ColorValue> row(static_cast<std::size_t>(area.width()), 0);
         picture.readRow(area.height() - 1, row.data());
@@ -370,7 +370,7 @@ private slots:
 
     void conversionsCannotReadAnIcon() {
         QCOMPARE(load(path("icon.ico")), QStringList());
-        const platform::ImagePicture picture(*m_form->Image1);
+        const pictures::ImageRows picture = m_form->Image1->rows();
         std::vector<quadrino::ColorValue> row(16);
         try {
             picture.readRow(0, row.data());

@@ -1,6 +1,4 @@
-#include "conversion/StreamedConversions.h"
-
-#include "conversion/ConversionError.h"
+#include "conversion/Conversions.h"
 #include "tests/conversion/TestPictures.h"
 
 #include <random>
@@ -56,19 +54,19 @@ MemoryPicture noisyPicture(int width, int height, unsigned seed) {
     return picture;
 }
 
-struct StreamCase {
+struct WriterCase {
     const char* name;
     std::size_t capacity; // the writer's buffer: tiny ones drain in the middle of rows
     bool vertical;
     bool horizontal;
 };
 
-class StreamedConversions : public ::testing::TestWithParam<StreamCase> {};
+class WriterConversions : public ::testing::TestWithParam<WriterCase> {};
 
-// The streamed text must be the buffer's saved text byte for byte and report the same size,
-// however the writer's buffer cuts the rows.
-TEST_P(StreamedConversions, MatchTheBufferByteForByte) {
-    const StreamCase& c = GetParam();
+// The text written through a writer must be the buffer's saved text byte for byte and report the
+// same size, however the writer's buffer cuts the rows.
+TEST_P(WriterConversions, MatchTheBufferByteForByte) {
+    const WriterCase& c = GetParam();
     const MemoryPicture picture = noisyPicture(37, 11, 7);
     const auto fixedNumber = [] { return 4711; };
 
@@ -77,16 +75,16 @@ TEST_P(StreamedConversions, MatchTheBufferByteForByte) {
     {
         convertToTable(picture, white, c.vertical, c.horizontal, buffer);
         LineWriter writer(sink, c.capacity);
-        streamTable(picture, white, c.vertical, c.horizontal, writer);
+        convertToTable(picture, white, c.vertical, c.horizontal, writer);
         EXPECT_EQ(sink.text, buffer.savedText());
         EXPECT_EQ(writer.size(), buffer.size());
         EXPECT_EQ(writer.count(), buffer.count());
     }
     sink.text.clear();
     {
-        convertToStyledTable(picture, red, c.vertical, c.horizontal, buffer, fixedNumber);
+        convertToStyledTable(picture, red, c.vertical, buffer, fixedNumber);
         LineWriter writer(sink, c.capacity);
-        streamStyledTable(picture, red, c.vertical, writer, fixedNumber);
+        convertToStyledTable(picture, red, c.vertical, writer, fixedNumber);
         EXPECT_EQ(sink.text, buffer.savedText());
         EXPECT_EQ(writer.size(), buffer.size());
     }
@@ -94,24 +92,24 @@ TEST_P(StreamedConversions, MatchTheBufferByteForByte) {
     {
         convertToFrame(picture, buffer);
         LineWriter writer(sink, c.capacity);
-        streamFrame(picture, writer);
+        convertToFrame(picture, writer);
         EXPECT_EQ(sink.text, buffer.savedText());
         EXPECT_EQ(writer.size(), buffer.size());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Capacities, StreamedConversions,
-                         ::testing::Values(StreamCase{"OneByte", 1, false, false},
-                                           StreamCase{"SmallerThanARow", 100, true, false},
-                                           StreamCase{"AFewRows", 4000, false, true},
-                                           StreamCase{"Default", LineWriter::defaultCapacity, true,
+INSTANTIATE_TEST_SUITE_P(Capacities, WriterConversions,
+                         ::testing::Values(WriterCase{"OneByte", 1, false, false},
+                                           WriterCase{"SmallerThanARow", 100, true, false},
+                                           WriterCase{"AFewRows", 4000, false, true},
+                                           WriterCase{"Default", LineWriter::defaultCapacity, true,
                                                       true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StreamedConversions, WorkedExampleArrivesInOneChunkWithItsSize) {
+TEST(WriterConversions, WorkedExampleArrivesInOneChunkWithItsSize) {
     RecordingSink sink;
     LineWriter writer(sink);
-    streamTable(test::workedExamplePicture(), white, false, false, writer);
+    convertToTable(test::workedExamplePicture(), white, false, false, writer);
     ASSERT_EQ(sink.chunks.size(), 1u);
     EXPECT_EQ(sink.text,
               "<table width=3 height=2 border=0 cellspacing=0 cellpadding=0>\r\n"
@@ -124,12 +122,12 @@ TEST(StreamedConversions, WorkedExampleArrivesInOneChunkWithItsSize) {
 
 // Memory stays at the buffer's size: a large output reaches the sink in chunks no larger than the
 // capacity, all but the last of them filled to within one row of it.
-TEST(StreamedConversions, LargeOutputLeavesInBoundedChunks) {
+TEST(WriterConversions, LargeOutputLeavesInBoundedChunks) {
     const MemoryPicture picture = noisyPicture(500, 400, 3);
     RecordingSink sink;
     constexpr std::size_t capacity = 64 * 1024;
     LineWriter writer(sink, capacity);
-    streamTable(picture, white, false, false, writer);
+    convertToTable(picture, white, false, false, writer);
     ASSERT_GT(sink.chunks.size(), 20u);
     for (std::size_t i = 0; i + 1 < sink.chunks.size(); ++i) {
         EXPECT_LE(sink.chunks[i].size(), capacity);
@@ -137,30 +135,30 @@ TEST(StreamedConversions, LargeOutputLeavesInBoundedChunks) {
     }
 }
 
-TEST(StreamedConversions, RowLongerThanTheBufferGrowsIt) {
+TEST(WriterConversions, RowLongerThanTheBufferGrowsIt) {
     const MemoryPicture picture = noisyPicture(3000, 2, 5);
     OutputBuffer buffer;
     convertToTable(picture, white, true, true, buffer);
     RecordingSink sink;
     LineWriter writer(sink, 256);
-    streamTable(picture, white, true, true, writer);
+    convertToTable(picture, white, true, true, writer);
     EXPECT_EQ(sink.text, buffer.savedText());
 }
 
-TEST(StreamedConversions, EmptyPictureIsRefusedBeforeAnythingIsWritten) {
+TEST(WriterConversions, EmptyPictureIsRefusedBeforeAnythingIsWritten) {
     RecordingSink sink;
     LineWriter writer(sink);
-    EXPECT_THROW(streamTable(MemoryPicture(0, 4), white, false, false, writer), ConversionError);
-    EXPECT_THROW(streamFrame(MemoryPicture(4, 0), writer), ConversionError);
+    EXPECT_THROW(convertToTable(MemoryPicture(0, 4), white, false, false, writer), ConversionError);
+    EXPECT_THROW(convertToFrame(MemoryPicture(4, 0), writer), ConversionError);
     writer.finish();
     EXPECT_TRUE(sink.text.empty());
 }
 
-TEST(StreamedConversions, SinkFailurePropagates) {
+TEST(WriterConversions, SinkFailurePropagates) {
     const MemoryPicture picture = noisyPicture(200, 200, 9);
     FullDiskSink sink(10000);
     LineWriter writer(sink, 4096);
-    EXPECT_THROW(streamTable(picture, white, false, false, writer), std::runtime_error);
+    EXPECT_THROW(convertToTable(picture, white, false, false, writer), std::runtime_error);
 }
 
 TEST(LineWriter, AppendingWithoutALineIsRefused) {
