@@ -2,8 +2,8 @@
 
 // The lines of the four conversions, written to any line list that offers add(),
 // beginAppendToLast() and endAppendToLast(): the OutputBuffer that the window keeps, or the
-// LineWriter that streams to a file. Templates rather than an interface, so the buffer's path
-// compiles to the same direct calls it always had.
+// LineWriter that hands them on to a file as they come. Templates rather than an interface, so the
+// buffer's path compiles to the same direct calls it always had.
 
 #include "conversion/ColorText.h"
 #include "conversion/CompactCells.h"

@@ -8,8 +8,8 @@
 
 namespace quadrino {
 
-// Where a streamed conversion's bytes go, in order. write() throws to stop the conversion (a full
-// disk, a closed pipe); the bytes handed over before stay handed over.
+// Where the bytes of a conversion through a LineWriter go, in order. write() throws to stop the
+// conversion (a full disk, a closed pipe); the bytes handed over before stay handed over.
 class ByteSink {
 public:
     virtual ~ByteSink() = default;

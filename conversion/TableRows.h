@@ -11,7 +11,7 @@ namespace quadrino {
 // Writes the row lines of both table conversions into caller-provided memory. A row line is its
 // opening tag (rowOpening(), added as a line of its own before the row's pixels are read) followed
 // by the cells and "</tr>" (writeCells()). Anything that holds a char range can consume the rows:
-// the OutputBuffer does, and so can a writer that streams rows to a file.
+// the OutputBuffer does, and so does the LineWriter that hands rows on to a file.
 class TableRows {
 public:
     // The plain table: width cells in the first row, runs merged with colspan in later rows.
