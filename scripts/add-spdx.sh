@@ -57,10 +57,11 @@ insert_line() {
     local file=$1 line=$2 separate=$3
     local temporary
     temporary=$(mktemp)
-    awk -v line="$line" -v separate="$separate" '
+    # Through the environment, as awk -v would turn the man page's \" into a quote.
+    SPDX_LINE=$line SPDX_SEPARATE=$separate awk '
         function emit() {
-            print line
-            if (separate == "yes" && !($0 ~ /^[[:space:]]*$/)) print ""
+            print ENVIRON["SPDX_LINE"]
+            if (ENVIRON["SPDX_SEPARATE"] == "yes" && !($0 ~ /^[[:space:]]*$/)) print ""
             done = 1
         }
         done { print; next }
@@ -68,35 +69,39 @@ insert_line() {
         NR == 1 && (/^#!/ || /^<\?php/ || /^<\?xml/ || /^#.*coding[:=]/) { kept = 1; print; next }
         NR == 2 && kept && /^#.*coding[:=]/ { print; next }
         { emit(); print }
-        END { if (!done) print line }
+        END { if (!done) print ENVIRON["SPDX_LINE"] }
     ' "$file" >"$temporary"
     # Written back through the same inode, so that the mode (scripts stay executable) is kept.
     cat "$temporary" >"$file"
     rm -f "$temporary"
 }
 
-missing=()
-changed=()
-while IFS= read -r -d '' file; do
-    [[ -f "$file" && ! -L "$file" ]] || continue
-    comment=$(comment_of "$file")
-    [[ -n "$comment" ]] || continue
-    head -n 5 "$file" | grep -q 'SPDX-License-Identifier:' && continue
-    missing+=("$file")
-    $check_only && continue
-    opening=${comment%%$'\t'*}
-    closing=${comment#*$'\t'}
-    separate=yes
-    [[ "$opening" == '//' || "$opening" == '#' ]] || separate=no
-    insert_line "$file" "$opening SPDX-License-Identifier: $(licence_of "$file")$closing" "$separate"
-    changed+=("$file")
-done < <(git ls-files -z)
+# All in one function, called and left on one line: the script edits itself too, and bash would
+# otherwise go on reading it from an offset that no longer matches.
+main() {
+    local missing=() changed=() file comment opening closing separate
+    while IFS= read -r -d '' file; do
+        [[ -f "$file" && ! -L "$file" ]] || continue
+        comment=$(comment_of "$file")
+        [[ -n "$comment" ]] || continue
+        [[ "$(head -n 5 "$file")" != *SPDX-License-Identifier:* ]] || continue
+        missing+=("$file")
+        $check_only && continue
+        opening=${comment%%$'\t'*}
+        closing=${comment#*$'\t'}
+        separate=yes
+        [[ "$opening" == '//' || "$opening" == '#' ]] || separate=no
+        insert_line "$file" "$opening SPDX-License-Identifier: $(licence_of "$file")$closing" "$separate"
+        changed+=("$file")
+    done < <(git ls-files -z)
 
-if $check_only; then
-    ((${#missing[@]} == 0)) && exit 0
-    printf '%s\n' "${missing[@]}"
-    echo "add-spdx.sh: ${#missing[@]} files lack an SPDX-License-Identifier line" >&2
-    exit 1
-fi
-((${#changed[@]} == 0)) || printf '%s\n' "${changed[@]}"
-echo "add-spdx.sh: ${#changed[@]} files given an SPDX-License-Identifier line" >&2
+    if $check_only; then
+        ((${#missing[@]} == 0)) && exit 0
+        printf '%s\n' "${missing[@]}"
+        echo "add-spdx.sh: ${#missing[@]} files lack an SPDX-License-Identifier line" >&2
+        exit 1
+    fi
+    ((${#changed[@]} == 0)) || printf '%s\n' "${changed[@]}"
+    echo "add-spdx.sh: ${#changed[@]} files given an SPDX-License-Identifier line" >&2
+}
+main; exit
