@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses with clang in build/fuzz and fuzzes each target for a while.
+# Builds the libFuzzer harnesses with the fuzz preset (clang 14, build/fuzz) and fuzzes each target
+# for a while.
 #
 #   fuzz/run.sh [SECONDS] [TARGET...]    fuzz each TARGET (default: all) for SECONDS (default 180)
 #   fuzz/run.sh --build                  only build the harnesses and write the seed corpora
@@ -18,23 +19,18 @@ all_targets=(bitmap icon emf wmf contents netpbm streamed_bitmap)
 build=build/fuzz
 bmpsuite=../shared/testdata/bmpsuite
 
+# The fuzz preset: clang 14 with libFuzzer, ASan and UBSan over every library of ours, in
+# build/fuzz; its build preset names the harnesses and the seed writer.
 configure_and_build() {
     scripts/install-deps.sh
-    if ! command -v clang++ >/dev/null; then
-        echo "fuzz/run.sh: needs clang with libFuzzer: apt-get install clang" >&2
+    if ! command -v clang++-14 >/dev/null; then
+        echo "fuzz/run.sh: needs clang 14 with libFuzzer: apt-get install clang-14" >&2
         exit 2
     fi
-    if [[ ! -f "$build/CMakeCache.txt" ]]; then
-        local launcher=()
-        command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-        cmake -S . -B "$build" -G Ninja "${launcher[@]}" \
-            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-            -DQUADRINO_BUILD_FUZZERS=ON -DQUADRINO_BUILD_TESTS=OFF \
-            -DQUADRINO_BUILD_BENCHMARKS=OFF >/dev/null
-    fi
-    local targets=(fuzz_seed_writer)
-    for target in "${all_targets[@]}"; do targets+=("${target}_fuzzer"); done
-    cmake --build "$build" -j 2 --target "${targets[@]}"
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake --preset fuzz "${launcher[@]}" >/dev/null
+    cmake --build --preset fuzz -j 2
 }
 
 # Seeds are written fresh each time: the generated files and bmpsuite, never committed.

@@ -1,9 +1,9 @@
 # The Debian package, made by CPack's DEB generator from exactly what the install rules install:
 # a file that a later install rule adds is in the package without a change here.
-# scripts/package.sh configures a tree for it (prefix /usr, Debian's build flags) and runs cpack.
+# The package presets configure a tree for it (build/package, prefix /usr) and run cpack;
+# scripts/package.sh runs them with Debian's build flags.
 
 set(QUADRINO_PACKAGE_NAME quadrino)
-set(QUADRINO_MAINTAINER "Quadrino developers <developers@quadrino.org>")
 set(quadrino_docdir ${CMAKE_INSTALL_DATADIR}/doc/${QUADRINO_PACKAGE_NAME})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${quadrino_docdir})
 quadrino_install_gzipped(${CMAKE_CURRENT_LIST_DIR}/changelog ${quadrino_docdir})
@@ -12,7 +12,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${QUADRINO_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${QUADRINO_MAINTAINER})
-set(CPACK_PACKAGE_VENDOR "Quadrino developers")
+set(CPACK_PACKAGE_VENDOR ${QUADRINO_DEVELOPER_NAME})
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_THREADS 0)
@@ -23,7 +23,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUADRINO_HOMEPAGE})
+# No Homepage field: the project has no web site.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # CPack puts the summary first and indents the lines as Debian's control files want them.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The package's name, version and control fields, its file name, the dependencies dpkg-shlibdeps
-# found for the linked libraries and the run-time packages named beside them, and the changelog's
-# latest entry.
+# found for the linked libraries and the run-time packages named beside them, the changelog's
+# latest entry, and one maintainer in the control file, the changelog and the copyright file.
 set -euo pipefail
 package=$1
 version=$2
@@ -27,7 +27,6 @@ expect_field Version "$version"
 expect_field Architecture amd64
 expect_field Section graphics
 expect_field Priority optional
-expect_field Maintainer "Quadrino developers <developers@quadrino.org>"
 expect_field Recommends qt6-translations-l10n
 [[ "$(field Description | head -n 1)" == "picture to HTML table converter" ]] ||
     fail "summary is '$(field Description | head -n 1)'"
@@ -45,6 +44,16 @@ trap 'rm -rf "$root"' EXIT
 dpkg-deb --extract "$package" "$root"
 latest=$(zcat "$root/usr/share/doc/quadrino/changelog.gz" | head -n 1)
 [[ "$latest" == "quadrino ($version) "* ]] || fail "the changelog starts with '$latest'"
+
+# One maintainer throughout: the control field, the signature of the changelog's latest entry and
+# the copyright file's contact name the same person, with an address.
+maintainer=$(field Maintainer)
+[[ "$maintainer" =~ ^[^\<\>]+\ \<[^@\<\>\ ]+@[^@\<\>\ ]+\>$ ]] ||
+    fail "Maintainer '$maintainer' is not a name and an address"
+signer=$(zcat "$root/usr/share/doc/quadrino/changelog.gz" | sed -n 's/^ -- \(.*>\)  .*/\1/p' | head -n 1)
+[[ "$signer" == "$maintainer" ]] || fail "the changelog is signed by '$signer', not '$maintainer'"
+contact=$(sed -n 's/^Upstream-Contact: //p' "$root/usr/share/doc/quadrino/copyright")
+[[ "$contact" == "$maintainer" ]] || fail "the copyright file's contact is '$contact'"
 
 ((failures == 0)) || exit 1
 echo "fields as expected"
