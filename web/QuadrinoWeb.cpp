@@ -3,27 +3,25 @@
 // megabytes through Module.quadrinoChunk, so a page never needs it as one string, and the rows
 // read are reported through Module.quadrinoProgress.
 
-#include "web/ConversionCalls.h"
-
 #include "conversion/ConversionError.h"
 #include "conversion/LineWriter.h"
 #include "conversion/Picture.h"
-
-#include <emscripten/emscripten.h>
+#include "web/ConversionCalls.h"
+#include "web/RgbaPicture.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
+
+#include <emscripten/emscripten.h>
 
 namespace {
 
 // Hands a piece of the markup to the page while it still lies in this module's memory; the page
 // copies what it keeps, since the bytes are overwritten by the next piece.
-EM_JS(void, sendChunk, (const char* data, std::size_t size), {
-    Module.quadrinoChunk(HEAPU8.subarray(data, data + size));
-});
+EM_JS(void, sendChunk, (const char* data, std::size_t size),
+      { Module.quadrinoChunk(HEAPU8.subarray(data, data + size)); });
 
 EM_JS(void, sendProgress, (int rows, int height), {
     if (Module.quadrinoProgress) {
@@ -38,39 +36,6 @@ constexpr quadrino::ColorValue noBackground = 0x01000000;
 constexpr int backgroundColor = 0;
 constexpr int backgroundNone = 1;
 constexpr int backgroundPixel = 2;
-
-// RGBA bytes read little-endian are red in bits 0-7, green 8-15, blue 16-23, alpha above: a
-// colour value once the alpha is masked off. Pixels whose alpha is 0 are holes when the format
-// has transparency (bitmaps' alpha is not relied on, as in the window), and read as the hole value.
-class RgbaPicture final : public quadrino::Picture {
-public:
-    RgbaPicture(const std::uint8_t* rgba, int width, int height, bool holes,
-                quadrino::ColorValue holeValue)
-        : Picture(width, height)
-        , m_rgba(rgba)
-        , m_holes(holes)
-        , m_holeValue(holeValue)
-        , m_progressStep(height / 64 > 0 ? height / 64 : 1) {}
-
-    void readRow(int y, quadrino::ColorValue* out) const override {
-        const std::uint8_t* row = m_rgba + static_cast<std::size_t>(y) * width() * 4;
-        const int count = width();
-        for (int x = 0; x < count; ++x) {
-            std::uint32_t pixel = 0;
-            std::memcpy(&pixel, row + static_cast<std::size_t>(x) * 4, 4);
-            out[x] = m_holes && (pixel >> 24) == 0 ? m_holeValue : (pixel & 0xFFFFFFu);
-        }
-        if ((y + 1) % m_progressStep == 0 || y + 1 == height()) {
-            sendProgress(y + 1, height());
-        }
-    }
-
-private:
-    const std::uint8_t* m_rgba;
-    bool m_holes;
-    quadrino::ColorValue m_holeValue;
-    int m_progressStep;
-};
 
 class PageSink final : public quadrino::ByteSink {
 public:
@@ -119,14 +84,12 @@ EMSCRIPTEN_KEEPALIVE int quadrino_convert(const std::uint8_t* rgba, int width, i
                         " lies outside the " + std::to_string(width) + " x " +
                         std::to_string(height) + " picture");
         }
-        std::uint32_t pixel = 0;
-        std::memcpy(&pixel, rgba + (static_cast<std::size_t>(y) * width + x) * 4, 4);
-        background = pixel & 0xFFFFFFu;
+        background = web::RgbaPicture(rgba, width, height, false, 0).colorAt(x, y);
     } else if (backgroundKind != backgroundColor) {
         return fail("unknown kind of background");
     }
     try {
-        const RgbaPicture picture(rgba, width, height, holes != 0, background);
+        const web::RgbaPicture picture(rgba, width, height, holes != 0, background, sendProgress);
         PageSink sink;
         quadrino::LineWriter writer(sink);
         web::Request request;

@@ -57,4 +57,4 @@ put('@STYLE@', read('page.css'));
 put('@WORKER@', worker);
 put('@SCRIPT@', script);
 writeFileSync(output, page);
-console.log(`${output}: ${page.length} bytes`);
+console.log(`${output}: ${Buffer.byteLength(page)} bytes`);

@@ -68,12 +68,16 @@ const firefoxPreferences = {
     'layout.css.devPixelsPerPx': '1.0',
     // Scripts of file: pages may read the clipboard only when asked by a real paste, as here.
     'dom.events.testing.asyncClipboard': true,
+    // The page reads pixels unpremultiplied through WebGL, which Firefox leaves off for a software
+    // renderer (Mesa's llvmpipe here) unless forced, and has none at all when headless.
+    'webgl.force-enabled': true,
 };
 
 async function launch() {
     const common = {
         executablePath: options.executable,
-        headless: true,
+        // Firefox runs windowed, on the test's own Xvfb display: headless, it has no WebGL.
+        headless: options.browser === 'chromium',
         defaultViewport: { width: 1400, height: 1000, deviceScaleFactor: 1 },
         timeout: 120000,
         protocolTimeout: 120000,
@@ -353,8 +357,13 @@ document.getElementById('editor').addEventListener('paste', (event) => {
     if (!check(pasted.clipboard !== null, 'Ctrl+V in a contenteditable editor pastes what Copy put on the clipboard')) {
         return;
     }
-    check(pasted.clipboard.text === markup, 'the clipboard\'s text/plain is the markup, byte for byte',
+    // Firefox hands plain text to the clipboard with its line ends made LF; the characters
+    // between them must still be the markup's.
+    const lines = (text) => text.replace(/\r\n/g, '\n');
+    check(lines(pasted.clipboard.text) === lines(markup),
+        'the clipboard\'s text/plain is the markup (line ends aside)',
         `${pasted.clipboard.text.length} characters against ${markup.length}`);
+    console.log(`# ${options.browser}: text/plain pasted with ${pasted.clipboard.text.includes('\r\n') ? 'CR LF' : 'LF'} line ends`);
     check(pasted.clipboard.html.includes(markup.trim().split('\r\n')[0]) &&
         pasted.clipboard.html.replace(/\s/g, '').includes(markup.replace(/\s/g, '').slice(0, 2000)),
     'the clipboard\'s text/html carries the markup', pasted.clipboard.html.slice(0, 300));

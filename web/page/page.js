@@ -98,9 +98,18 @@
             showError(say('damaged', { name }));
             return;
         }
-        const pixels = pixelsThroughWebGL(bitmap) || pixelsThroughCanvas(bitmap);
+        const exact = pixelsThroughWebGL(bitmap);
+        const pixels = exact || pixelsThroughCanvas(bitmap);
         // Fully transparent pixels are holes in every format with transparency but bitmaps.
         const holes = !(await isBitmapFile(file));
+        // A 2D canvas keeps colours premultiplied by alpha: exact for opaque pixels only.
+        let inexact = false;
+        if (!exact) {
+            for (let i = 3; i < pixels.length && !inexact; i += 4) {
+                inexact = pixels[i] !== 255 && (pixels[i] !== 0 || !holes);
+            }
+        }
+        $('decoder-note').textContent = inexact ? texts.noWebGL : '';
         state.picture = { name, width: bitmap.width, height: bitmap.height, pixels, holes };
         const canvas = $('picture');
         canvas.width = bitmap.width;
