@@ -49,6 +49,7 @@ packages=(
     # quadrino.html: the conversions built for the browser with em++ (clang 14, binaryen, lld and
     # node-acorn come as its dependencies; its Recommends, d3 and NumPy, serve other tools)
     emscripten
+    webkit2gtk-driver      # WebKitWebDriver, which drives WebKitGTK's MiniBrowser through the page
 )
 
 # Recommends of the libraries the programs link or load that are deliberately left out:

@@ -276,7 +276,7 @@ export function testPictures() {
                 rgba[i * 4 + 3] = 128;
             }
         }
-        pictures.push({ name: 'alpha.png', width: w, height: h, rgba, file: pngFile(w, h, rgba, true) });
+        pictures.push({ name: 'alpha.png', width: w, height: h, rgba, partialAlpha: true, file: pngFile(w, h, rgba, true) });
     }
     {
         const [w, h] = [38, 22];
@@ -315,7 +315,7 @@ export function testPictures() {
                 rgba[i * 4 + 3] = random() < 128 ? 0 : 200;
             }
         }
-        pictures.push({ name: 'argb32.bmp', width: w, height: h, rgba,
+        pictures.push({ name: 'argb32.bmp', width: w, height: h, rgba, partialAlpha: true,
             file: bmpFile(w, h, { bits: 32, rgba }) });
     }
     return pictures;

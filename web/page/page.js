@@ -83,6 +83,39 @@
         return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
     }
 
+    // Whether this browser hands over the colour a pixel stores where its alpha is partial (a PNG
+    // pixel of alpha 128) and where it is 0 (in a bitmap, whose alpha the converters ignore). Some
+    // keep decoded pictures premultiplied whatever they are asked, or have no WebGL to read them
+    // unpremultiplied; tried once, on two one-pixel pictures of the colour 200, 100, 50.
+    const probePictures = {
+        partial: 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGM4kWLUAAAFNQHfc2Lj2wAAAABJRU5ErkJggg==',
+        bitmap: 'Qk1+AAAAAAAAAHoAAABsAAAAAQAAAAEAAAABACAAAwAAAAQAAAATCwAAEwsAAAAAAAAAAAAAAAD/AAD/AAD/' +
+            'AAAAAAAA/0JHUnMAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAyZMgA',
+    };
+    let alphaProbe = null;
+
+    async function storedColourSurvives(base64) {
+        try {
+            const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+            const bitmap = await createImageBitmap(new Blob([bytes]),
+                { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+            const pixels = pixelsThroughWebGL(bitmap) || pixelsThroughCanvas(bitmap);
+            bitmap.close();
+            return pixels[0] === 200 && pixels[1] === 100 && pixels[2] === 50;
+        } catch (error) {
+            return false;
+        }
+    }
+
+    function alphaReadout() {
+        if (!alphaProbe) {
+            alphaProbe = Promise.all([storedColourSurvives(probePictures.partial),
+                storedColourSurvives(probePictures.bitmap)])
+                .then(([partial, bitmap]) => ({ partial, bitmap }));
+        }
+        return alphaProbe;
+    }
+
     async function isBitmapFile(file) {
         const head = new Uint8Array(await file.slice(0, 2).arrayBuffer());
         return head.length === 2 && head[0] === 0x42 && head[1] === 0x4d;
@@ -90,6 +123,8 @@
 
     async function loadPicture(file, name) {
         showError('');
+        state.loadStarted = performance.now();
+        const marks = { };
         let bitmap;
         try {
             bitmap = await createImageBitmap(file, {
@@ -98,18 +133,32 @@
             showError(say('damaged', { name }));
             return;
         }
-        const exact = pixelsThroughWebGL(bitmap);
-        const pixels = exact || pixelsThroughCanvas(bitmap);
-        // Fully transparent pixels are holes in every format with transparency but bitmaps.
-        const holes = !(await isBitmapFile(file));
-        // A 2D canvas keeps colours premultiplied by alpha: exact for opaque pixels only.
-        let inexact = false;
-        if (!exact) {
-            for (let i = 3; i < pixels.length && !inexact; i += 4) {
-                inexact = pixels[i] !== 255 && (pixels[i] !== 0 || !holes);
+        marks.decoded = performance.now() - state.loadStarted;
+        // A 2D canvas is quick and exact for opaque pixels; only where alpha is partial, or a
+        // bitmap's transparent pixels keep colours of their own, does WebGL's slower way count.
+        let pixels = pixelsThroughCanvas(bitmap);
+        let exact = true;
+        for (let i = 3; i < pixels.length; i += 4) {
+            if (pixels[i] !== 255) {
+                exact = false;
+                break;
             }
         }
-        $('decoder-note').textContent = inexact ? texts.noWebGL : '';
+        if (!exact) {
+            exact = pixelsThroughWebGL(bitmap);
+            pixels = exact || pixels;
+        }
+        marks.read = performance.now() - state.loadStarted;
+        // Fully transparent pixels are holes in every format with transparency but bitmaps.
+        const holes = !(await isBitmapFile(file));
+        const probe = await alphaReadout();
+        let inexact = false;
+        for (let i = 3; i < pixels.length && !inexact; i += 4) {
+            const alpha = pixels[i];
+            inexact = holes ? alpha !== 0 && alpha !== 255 && !probe.partial
+                : alpha !== 255 && !(probe.partial && probe.bitmap);
+        }
+        $('decoder-note').textContent = inexact ? texts.alphaRounded : '';
         state.picture = { name, width: bitmap.width, height: bitmap.height, pixels, holes };
         const canvas = $('picture');
         canvas.width = bitmap.width;
@@ -123,6 +172,10 @@
         $('bg-y').max = state.picture.height - 1;
         $('convert').disabled = false;
         showPixel();
+        marks.shown = performance.now() - state.loadStarted;
+        // How long each step took, for whoever measures the page.
+        document.body.dataset.loadSteps = Object.entries(marks)
+            .map(([step, at]) => `${step} ${Math.round(at)}`).join(', ');
         convert();
     }
 
@@ -321,6 +374,11 @@
             $('status').textContent = say('tooLarge', { bytes: grouped(state.bytes) });
         }
         document.body.dataset.milliseconds = String(Math.round(elapsed));
+        if (state.loadStarted !== undefined) {
+            // From a picture handed to the page to its markup shown: decoding included.
+            document.body.dataset.pictureToMarkup = String(Math.round(performance.now() - state.loadStarted));
+            state.loadStarted = undefined;
+        }
         document.body.dataset.state = 'converted';
         countConversion();
     }
@@ -427,6 +485,8 @@
     }
     $('zoom').addEventListener('change', applyZoom);
     $('scale').disabled = true;
+    // The worker compiles its WebAssembly while the reader picks a picture.
+    freshWorker();
     $('picture-info').textContent = texts.noPicture;
     document.body.dataset.state = 'ready';
 })();

@@ -48,7 +48,7 @@ const quadrinoTexts = {
         pixelColor: 'Pixel {x}, {y}: #{hex}',
         pixelOutside: 'The pixel {x}, {y} lies outside the picture.',
         pasteNoPicture: 'The clipboard holds no picture.',
-        noWebGL: 'This browser offers no WebGL here, so the picture\u2019s half-transparent pixels (and a bitmap\u2019s transparent ones) were read through a canvas that rounds their colours: the markup may differ from quadrino-convert\u2019s there.',
+        alphaRounded: 'This browser rounds the colours of this picture\u2019s half-transparent pixels (or of a bitmap\u2019s transparent ones) as it decodes them: the markup may differ from quadrino-convert\u2019s there.',
     },
     ru: {
         title: 'Конвертор Quadrino',
@@ -97,7 +97,7 @@ const quadrinoTexts = {
         pixelColor: 'Пиксель {x}, {y}: #{hex}',
         pixelOutside: 'Пиксель {x}, {y} лежит за пределами картинки.',
         pasteNoPicture: 'В буфере обмена нет картинки.',
-        noWebGL: 'Браузер не даёт здесь WebGL, и полупрозрачные пиксели картинки (и прозрачные пиксели BMP) прочитаны через холст, который округляет их цвета: там разметка может отличаться от quadrino-convert.',
+        alphaRounded: 'Браузер округляет цвета полупрозрачных пикселей этой картинки (или прозрачных пикселей BMP), когда её декодирует: там разметка может отличаться от quadrino-convert.',
     },
 };
 
