@@ -265,7 +265,7 @@ export async function launchWebKit(miniBrowser) {
     await driver.call('POST', '/window/rect', { x: 0, y: 0, width: viewport.width, height: viewport.height });
     return {
         seesRequests: false,
-        // MiniBrowser stops answering the driver once Copy writes to the X clipboard.
+        // MiniBrowser stopped answering the driver in the Copy and paste check.
         pastes: false,
         async open(url, beforeLoad) {
             let handle = driver.spare;

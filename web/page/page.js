@@ -128,7 +128,7 @@
         let bitmap;
         try {
             bitmap = await createImageBitmap(file, {
-                colorSpaceConversion: 'none', premultiplyAlpha: 'none', imageOrientation: 'none' });
+                colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
         } catch (error) {
             showError(say('damaged', { name }));
             return;
