@@ -88,6 +88,10 @@ class PuppeteerPage {
         return this.page.mouse.click(x, y);
     }
 
+    pressKey(key) {
+        return this.page.keyboard.press(key);
+    }
+
     async pressPaste() {
         await this.page.keyboard.down('Control');
         await this.page.keyboard.press('KeyV');
@@ -126,6 +130,18 @@ export async function launchPuppeteer(name, executable) {
             }
             await page.page.goto(url, { waitUntil: 'load' });
             return page;
+        },
+        // A page whose browser prefers these languages (Chromium only: through CDP).
+        async openInLanguage(url, languages) {
+            if (name !== 'chromium') {
+                return null;
+            }
+            const page = await browser.newPage();
+            const client = await page.createCDPSession();
+            await client.send('Network.setUserAgentOverride',
+                { userAgent: await browser.userAgent(), acceptLanguage: languages });
+            await page.goto(url, { waitUntil: 'load' });
+            return new PuppeteerPage(page);
         },
         close: () => browser.close(),
     };
@@ -188,6 +204,13 @@ class WebDriverPage {
                 { type: 'pointerDown', button: 0 },
                 { type: 'pointerUp', button: 0 },
             ],
+        }] });
+    }
+
+    pressKey(key) {
+        const value = { ArrowRight: '\uE014', ArrowDown: '\uE015', Tab: '\uE004' }[key] || key;
+        return this.command('POST', '/actions', { actions: [{
+            type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }],
         }] });
     }
 
@@ -282,6 +305,8 @@ export async function launchWebKit(miniBrowser) {
             }
             return page;
         },
+        // The language is the session's, fixed at its start.
+        openInLanguage: async () => null,
         async close() {
             await raw('DELETE', `/session/${session}`).catch(() => {});
             process.kill();

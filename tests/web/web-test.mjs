@@ -328,6 +328,41 @@ document.getElementById('editor').addEventListener('paste', (event) => {
     `${pasted.tables} tables, ${pasted.cells.length} cells against ${expectedCells.length}`);
 }
 
+// The picture takes the keyboard: focused, an arrow key moves the background pixel and converts.
+async function keyboardChoosesPixel(page) {
+    const before = await conversions(page);
+    const start = await page.evaluate(() => {
+        document.querySelector('input[name=background][value=pixel]').checked = true;
+        document.getElementById('bg-x').value = '2';
+        document.getElementById('bg-y').value = '1';
+        document.getElementById('picture').focus();
+        return document.activeElement.id;
+    });
+    await page.pressKey('ArrowRight');
+    await page.pressKey('ArrowDown');
+    await page.waitFor((n) => Number(document.body.dataset.conversions || 0) > n + 1 &&
+        document.body.dataset.state === 'converted', 20000, before);
+    const [x, y, label] = await page.evaluate(() => [document.getElementById('bg-x').value,
+        document.getElementById('bg-y').value, document.getElementById('picture').getAttribute('aria-label')]);
+    check(start === 'picture' && x === '3' && y === '2',
+        'arrow keys over the focused picture move the background pixel and convert', `${start} ${x},${y}`);
+    check(/click a pixel/.test(label || ''), 'the picture has a label for screen readers', label);
+}
+
+async function russianTexts(browser) {
+    const page = await browser.openInLanguage(pageUrl, 'ru-RU,ru;q=0.9');
+    if (!page) {
+        console.log(`# ${options.browser}: the Russian texts are checked in Chromium`);
+        return;
+    }
+    const texts = await page.evaluate(() => [document.documentElement.lang,
+        document.getElementById('load').textContent, document.getElementById('convert').textContent,
+        document.getElementById('copy').textContent, document.querySelector('h1').textContent]);
+    check(JSON.stringify(texts) === JSON.stringify(['ru', 'Загрузить', 'Конвертировать', 'Копировать HTML', 'Конвертор Quadrino']),
+        'a browser that prefers Russian gets the window\'s Russian captions', JSON.stringify(texts));
+    await page.close();
+}
+
 async function damagedFiles(page, good) {
     const garbage = Buffer.from('This is not a picture at all, though its name says PNG.');
     const cut = Buffer.concat([good.file.subarray(0, 40)]);
@@ -385,6 +420,8 @@ try {
     await previewIsExact(page, pictures[0], { mode: 0, vertical: false, horizontal: false, scale: 1, page: false, background: 'none' }, 'table');
     const exactPicture = pictures.find((p) => p.name === (options.browser === 'webkit' ? 'transparent.gif' : 'alpha.png'));
     await previewIsExact(page, exactPicture, { mode: 3, vertical: false, horizontal: false, scale: 3, page: false, background: 'color', color: '#ffffff' }, 'compact, scale 3');
+    await keyboardChoosesPixel(page);
+    await russianTexts(browser);
     if (browser.pastes) {
         await copyPastes(browser, page, pictures[0]);
     } else {
