@@ -288,13 +288,13 @@ export async function launchWebKit(miniBrowser) {
     await driver.call('POST', '/window/rect', { x: 0, y: 0, width: viewport.width, height: viewport.height });
     return {
         seesRequests: false,
-        // MiniBrowser stopped answering the driver in the Copy and paste check.
-        pastes: false,
+        pastes: true,
         async open(url, beforeLoad) {
             let handle = driver.spare;
             driver.spare = null;
             if (!handle) {
-                handle = (await driver.call('POST', '/window/new', { type: 'tab' })).handle;
+                // A window of its own: MiniBrowser leaves input to a tab in the background waiting.
+                handle = (await driver.call('POST', '/window/new', { type: 'window' })).handle;
             }
             driver.windows.add(handle);
             const page = new WebDriverPage(driver, handle);

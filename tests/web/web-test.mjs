@@ -315,7 +315,12 @@ document.getElementById('editor').addEventListener('paste', (event) => {
         'the clipboard\'s text/plain is the markup (line ends aside)',
         `${pasted.clipboard.text.length} characters against ${markup.length}`);
     console.log(`# ${options.browser}: text/plain pasted with ${pasted.clipboard.text.includes('\r\n') ? 'CR LF' : 'LF'} line ends`);
-    check(pasted.clipboard.html.includes(markup.trim().split('\r\n')[0]) &&
+    if (options.browser === 'webkit') {
+        // WebKit hands a page's paste event its own serialisation of the HTML (every element with
+        // a style attribute of computed values), never the bytes copied: the cells are checked in
+        // the editor below.
+        console.log(`# webkit: text/html reaches the paste event re-serialised (${pasted.clipboard.html.length} characters)`);
+    } else check(pasted.clipboard.html.includes(markup.trim().split('\r\n')[0]) &&
         pasted.clipboard.html.replace(/\s/g, '').includes(markup.replace(/\s/g, '').slice(0, 2000)),
     'the clipboard\'s text/html carries the markup', pasted.clipboard.html.slice(0, 300));
     const expectedCells = [...markup.matchAll(/<td([^>]*)>/g)].map((m) => {
