@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 namespace quadrino {
@@ -58,9 +59,16 @@ Expansion expand(double magnitude) {
     // writes the value exactly instead of rounding it.
     constexpr int exactPrecision = 1074;
     std::array<char, 1500> text{};
+#if defined(__EMSCRIPTEN__)
+    // Emscripten's libc++ has no to_chars for doubles; its C library's printf writes the exact
+    // expansion as well.
+    const int length = std::snprintf(text.data(), text.size(), "%.*f", exactPrecision, magnitude);
+    const std::string_view written(text.data(), static_cast<std::size_t>(length));
+#else
     const auto result = std::to_chars(text.data(), text.data() + text.size(), magnitude,
                                       std::chars_format::fixed, exactPrecision);
     const std::string_view written(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
+#endif
     const std::size_t point = written.find('.');
     Expansion expansion;
     expansion.digits.reserve(written.size());

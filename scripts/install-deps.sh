@@ -46,6 +46,10 @@ packages=(
     # parser Roundcube prefers (without it washtml falls back to DOMDocument and washes
     # differently); DOMPurify runs on Node with jsdom. Roundcube itself is unpacked below.
     php8.2-cli php8.2-xml php8.2-mbstring php-masterminds-html5
+    # quadrino.html: the conversions built for the browser with em++ (clang 14, binaryen, lld and
+    # node-acorn come as its dependencies; its Recommends, d3 and NumPy, serve other tools)
+    emscripten
+    webkit2gtk-driver      # WebKitWebDriver, which drives WebKitGTK's MiniBrowser through the page
 )
 
 # Recommends of the libraries the programs link or load that are deliberately left out:
@@ -144,3 +148,4 @@ npm_install() {
 }
 npm_install "$repo/tests/fidelity/sanitizers" "DOMPurify and jsdom"
 npm_install "$repo/tests/paste" "the paste tests' puppeteer-core"
+npm_install "$repo/tests/web" "the web page tests' puppeteer-core"
