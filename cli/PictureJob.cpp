@@ -5,6 +5,7 @@
 #include "conversion/ConversionError.h"
 #include "conversion/PageDocument.h"
 #include "conversion/StreamedConversions.h"
+#include "files/FileError.h"
 #include "pictures/ColorValueOf.h"
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
@@ -133,7 +134,7 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
     }
 
     std::unique_ptr<quadrino::ByteSink> sink;
-    ReplacedFile* file = nullptr;
+    OutputFileSink* file = nullptr;
     const std::string outputName = output ? displayName(*output, "standard output") : "";
     try {
         if (!output) {
@@ -141,7 +142,7 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
         } else if (*output == standardStream) {
             sink = std::make_unique<DescriptorSink>(STDOUT_FILENO);
         } else {
-            auto replaced = std::make_unique<ReplacedFile>(*output);
+            auto replaced = std::make_unique<OutputFileSink>(*output);
             file = replaced.get();
             sink = std::move(replaced);
         }
@@ -158,7 +159,7 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
             if (file == nullptr) {
                 try {
                     writer.finish();
-                } catch (const OutputError&) {
+                } catch (const files::FileError&) {
                     // The picture's failure is the one to report.
                 }
             }
@@ -168,7 +169,7 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
             file->commit();
         }
         return writer.size();
-    } catch (const OutputError& error) {
+    } catch (const files::FileError& error) {
         throw JobFailure(outputName, error.what());
     } catch (const quadrino::ConversionError& error) {
         throw JobFailure(pictureName, error.what());
