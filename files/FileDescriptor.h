@@ -33,9 +33,6 @@ public:
         m_fd = fd;
     }
 
-    // Gives up the descriptor without closing it.
-    int release() { return std::exchange(m_fd, -1); }
-
 private:
     int m_fd;
 };

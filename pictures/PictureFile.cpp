@@ -37,6 +37,7 @@ FileKind kindOf(const QString& path) {
     throw PictureError("Unknown picture file extension (." + extension.toStdString() + ")");
 }
 
+// The window names a file it cannot open by its full path.
 files::MappedFile mapped(const QString& path) {
     try {
         return files::MappedFile(QFile::encodeName(path).toStdString());

@@ -186,6 +186,10 @@ TEST(ReplacedFile, WritesDevicesAndPipesInPlace) {
         const FileDescriptor reader(::open((folder / "pipe").c_str(), O_RDONLY | O_NONBLOCK));
         ASSERT_GE(reader.get(), 0);
         ASSERT_EQ(::fcntl(reader.get(), F_SETFL, 0), 0);
+        // A FIFO reads as ended while no writer has it open: this one holds it open until the
+        // replacement is done, so the reader cannot stop before the writer has begun.
+        FileDescriptor holder(::open((folder / "pipe").c_str(), O_WRONLY | O_NONBLOCK));
+        ASSERT_GE(holder.get(), 0);
         std::string received;
         std::thread reading([&] {
             char buffer[65536];
@@ -194,6 +198,7 @@ TEST(ReplacedFile, WritesDevicesAndPipesInPlace) {
             }
         });
         replace(folder / "pipe", text, wait);
+        holder.reset();
         reading.join();
         EXPECT_EQ(received.size(), text.size());
         EXPECT_EQ(received, text);
