@@ -30,19 +30,24 @@ void replace(const fs::path& path, const std::string& text, ReaderWait wait = Re
     file.commit();
 }
 
-// Runs the calls as an unprivileged user when the test runs as root, to whom every mode bit gives
-// way; as anyone else, as that user.
+// Runs the call as an unprivileged user when the test runs as root, to whom every mode bit gives
+// way; as anyone else, as that user. Root's identity comes back however the call ends.
 template <typename Call> void asOrdinaryUser(Call&& call) {
-    const bool root = ::geteuid() == 0;
-    if (root) {
+    struct Identity {
+        bool changed = false;
+        ~Identity() {
+            if (changed) {
+                EXPECT_EQ(::seteuid(0), 0);
+                EXPECT_EQ(::setegid(0), 0);
+            }
+        }
+    } identity;
+    if (::geteuid() == 0) {
         ASSERT_EQ(::setegid(65534), 0);
         ASSERT_EQ(::seteuid(65534), 0);
+        identity.changed = true;
     }
     call();
-    if (root) {
-        ASSERT_EQ(::seteuid(0), 0);
-        ASSERT_EQ(::setegid(0), 0);
-    }
 }
 
 TEST(ReplacedFile, TheTargetChangesOnlyAtCommit) {
@@ -171,12 +176,14 @@ INSTANTIATE_TEST_SUITE_P(
 // stays what it was.
 TEST(ReplacedFile, WritesDevicesAndPipesInPlace) {
     const ScratchFolder folder;
-    {
+    // The system's own devices are written as an ordinary user, who may not create files in /dev:
+    // should the rule ever break, the test fails instead of replacing them for the whole machine.
+    asOrdinaryUser([] {
         ReplacedFile null("/dev/null");
         EXPECT_TRUE(null.inPlace());
         null.write("text", 4);
         null.commit();
-    }
+    });
     EXPECT_TRUE(S_ISCHR(linkStatusOf("/dev/null").st_mode));
 
     // More than a pipe holds, so the writer waits for the reader part of the way.
@@ -207,8 +214,10 @@ TEST(ReplacedFile, WritesDevicesAndPipesInPlace) {
     EXPECT_EQ(folder.names(), Names{"pipe"});
 
     // Nothing is held back in place: a full device fails while writing.
-    ReplacedFile full("/dev/full");
-    EXPECT_EQ(failureOf([&] { full.write("x", 1); }), (Failure{ENOSPC, Step::Writing}));
+    asOrdinaryUser([] {
+        ReplacedFile full("/dev/full");
+        EXPECT_EQ(failureOf([&] { full.write("x", 1); }), (Failure{ENOSPC, Step::Writing}));
+    });
 }
 
 // A disk that fills half-way, as a file size limit imitates: the write fails and neither the old

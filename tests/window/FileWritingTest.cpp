@@ -156,7 +156,13 @@ private slots:
     // What cannot be replaced by a regular file is written in place and stays what it was: a
     // device, and a pipe while a program reads it.
     void devicesAndReadPipesAreWrittenInPlace() {
-        QCOMPARE(failureOf("/dev/null", "text"), QString());
+        // As an ordinary user, who may not create files in /dev: should the rule ever break, the
+        // test fails instead of replacing the machine's /dev/null.
+        const bool root = ::geteuid() == 0;
+        QVERIFY(!root || (::setegid(65534) == 0 && ::seteuid(65534) == 0));
+        const QString failure = failureOf("/dev/null", "text");
+        QVERIFY(!root || (::seteuid(0) == 0 && ::setegid(0) == 0));
+        QCOMPARE(failure, QString());
         QVERIFY(S_ISCHR(linkStatusOf("/dev/null").st_mode));
 
         const QByteArray pipe = QFile::encodeName(path("pipe"));
