@@ -4,12 +4,15 @@
 #include "files/FileError.h"
 
 #include <cerrno>
+#include <csignal>
 #include <random>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace files {
@@ -66,6 +69,35 @@ void closeChecked(int fd) {
     // A file system may report a failed write only now (NFS, a full disk under some).
     if (::close(fd) != 0 && errno != EINTR) {
         throw FileError(errno, Step::Writing);
+    }
+}
+
+// Writes into a pipe whose reader has gone, which fails with EPIPE ("Broken pipe") instead of
+// ending the whole process with SIGPIPE: a window, or a batch writing many files, outlives one
+// output's reader. The signal is held back for this thread and taken out of its pending set if
+// this write raised it; one that was pending before stays for whoever raised it.
+void writeWithoutSignal(int fd, const char* data, std::size_t size) {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
+    struct Restore {
+        const sigset_t& mask;
+        ~Restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } restore{previous};
+    try {
+        writeAll(fd, data, size);
+    } catch (const FileError& error) {
+        if (error.error() == EPIPE && !pendingBefore) {
+            const timespec now{};
+            while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        throw;
     }
 }
 
@@ -155,7 +187,11 @@ ReplacedFile::~ReplacedFile() {
 }
 
 void ReplacedFile::write(const char* data, std::size_t size) {
-    writeAll(m_fd, data, size);
+    if (m_inPlace) {
+        writeWithoutSignal(m_fd, data, size);
+    } else {
+        writeAll(m_fd, data, size);
+    }
 }
 
 void ReplacedFile::commit() {

@@ -26,7 +26,7 @@ enum class ReaderWait { Wait, Fail };
 //   (/dev/stdout while it is a pipe), is opened and written in place: it cannot be replaced by a
 //   regular file without breaking whatever relies on it, and doing so would need rights over its
 //   folder (/dev) that writing to it does not. Nothing is held back there: bytes written before a
-//   failure stay written.
+//   failure stay written. A pipe whose reader has gone fails with EPIPE, never with SIGPIPE.
 // Every failure throws FileError with the step it happened at.
 class ReplacedFile {
 public:

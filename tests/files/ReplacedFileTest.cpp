@@ -213,6 +213,18 @@ TEST(ReplacedFile, WritesDevicesAndPipesInPlace) {
     EXPECT_TRUE(S_ISFIFO(linkStatusOf(folder / "pipe").st_mode));
     EXPECT_EQ(folder.names(), Names{"pipe"});
 
+    // A reader that goes away is an error of this output, not a signal that ends the process.
+    {
+        FileDescriptor reader(::open((folder / "pipe").c_str(), O_RDONLY | O_NONBLOCK));
+        ASSERT_GE(reader.get(), 0);
+        ReplacedFile file(folder / "pipe", ReaderWait::Fail);
+        reader.reset();
+        EXPECT_EQ(failureOf([&] { file.write("x", 1); }), (Failure{EPIPE, Step::Writing}));
+        sigset_t pending;
+        sigpending(&pending);
+        EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+    }
+
     // Nothing is held back in place: a full device fails while writing.
     asOrdinaryUser([] {
         ReplacedFile full("/dev/full");
