@@ -5,9 +5,9 @@
 // renderer is found beside this program, the way the installed programs find it. Run from a
 // Release build (the refused renderer's usage message goes to standard error):
 //   build/release/bench/metafile_benchmark 2>/dev/null
+#include "files/FileDescriptor.h"
 #include "pictures/ContainedProcess.h"
 #include "pictures/ContainedRendering.h"
-#include "pictures/FileDescriptor.h"
 #include "pictures/renderer/MetafileRendering.h"
 #include "tests/pictures/MetafileWriter.h"
 
@@ -75,8 +75,8 @@ void drawContained(benchmark::State& state, MetafileKind kind) {
 
 void startRenderer(benchmark::State& state) {
     const std::string renderer = pictures::metafileRendererPath().toStdString();
-    const pictures::FileDescriptor input(::memfd_create("empty", MFD_CLOEXEC));
-    const pictures::FileDescriptor output(::memfd_create("empty", MFD_CLOEXEC));
+    const files::FileDescriptor input(::memfd_create("empty", MFD_CLOEXEC));
+    const files::FileDescriptor output(::memfd_create("empty", MFD_CLOEXEC));
     const double before = childrenCpuMilliseconds();
     for (auto _ : state) {
         const auto outcome =

@@ -7,11 +7,12 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cli {
@@ -66,12 +67,8 @@ int runConversions(const Options& options) {
     if (!options.outputDir.empty()) {
         // A missing folder is made, as "mkdir -p" would; if that fails, each picture reports why
         // its file cannot be written.
-        std::string folder;
-        for (std::size_t at = 0; at != std::string::npos;) {
-            at = options.outputDir.find('/', at + 1);
-            folder = options.outputDir.substr(0, at);
-            ::mkdir(folder.c_str(), 0777);
-        }
+        std::error_code ignored;
+        std::filesystem::create_directories(options.outputDir, ignored);
     }
 
     const bool showProgress = !options.outputDir.empty() && jobs.size() > 1 &&

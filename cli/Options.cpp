@@ -3,6 +3,7 @@
 #include "conversion/Conversions.h"
 
 #include <charconv>
+#include <filesystem>
 #include <set>
 #include <string_view>
 
@@ -256,17 +257,9 @@ Options parseOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string outputPathFor(const std::string& picture, const std::string& outputDir) {
-    const auto slash = picture.find_last_of('/');
-    std::string name = slash == std::string::npos ? picture : picture.substr(slash + 1);
     // Only the last extension goes; a name that starts with its only dot keeps it.
-    if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot != 0) {
-        name.resize(dot);
-    }
-    std::string path = outputDir;
-    if (!path.ends_with('/')) {
-        path += '/';
-    }
-    return path + name + ".html";
+    const std::filesystem::path name = std::filesystem::path(picture).filename().stem();
+    return (std::filesystem::path(outputDir) / name).concat(".html").string();
 }
 
 } // namespace cli

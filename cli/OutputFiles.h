@@ -1,19 +1,14 @@
 #pragma once
 
 #include "conversion/LineWriter.h"
+#include "files/ReplacedFile.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace cli {
 
-// A destination that could not be opened or written; what() is the system's reason alone.
-class OutputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Writes to an open descriptor (standard output), retrying short writes.
+// Writes to an open descriptor (standard output), retrying short writes. Failures throw
+// files::FileError with the system's reason.
 class DescriptorSink final : public quadrino::ByteSink {
 public:
     explicit DescriptorSink(int fd)
@@ -24,28 +19,18 @@ private:
     int m_fd;
 };
 
-// A file that changes only when the whole output is in it. The bytes go to a file without a name
-// (O_TMPFILE, or a hidden temporary name where the file system lacks it) in the target's folder,
-// which commit() syncs and renames over the target; until then, and on any failure, the target
-// keeps what it held. A replaced file keeps its permission bits and, where allowed, its owner; a
-// symbolic link stays a link and its target is replaced. A device or a pipe given by name (such as
-// /dev/null) is written in place, since it cannot be replaced. Every failure throws OutputError.
-class ReplacedFile final : public quadrino::ByteSink {
+// An output file named on the command line, by files::ReplacedFile's rule: a regular file changes
+// only once commit() has put the whole output in it, a device or a FIFO is written in place (a
+// FIFO waits for its reader, as a shell's redirection would). Failures throw files::FileError.
+class OutputFileSink final : public quadrino::ByteSink {
 public:
-    explicit ReplacedFile(const std::string& path);
-    ReplacedFile(const ReplacedFile&) = delete;
-    ReplacedFile& operator=(const ReplacedFile&) = delete;
-    ~ReplacedFile() override;
-
-    void write(const char* data, std::size_t size) override;
-    void commit();
+    explicit OutputFileSink(const std::string& path)
+        : m_file(path, files::ReaderWait::Wait) {}
+    void write(const char* data, std::size_t size) override { m_file.write(data, size); }
+    void commit() { m_file.commit(); }
 
 private:
-    std::string m_target;
-    std::string m_temporaryName; // set while a named temporary file exists
-    int m_fd = -1;
-    bool m_inPlace = false;
-    bool m_unnamed = false;
+    files::ReplacedFile m_file;
 };
 
 } // namespace cli

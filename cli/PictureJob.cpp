@@ -3,6 +3,7 @@
 #include "cli/OutputFiles.h"
 #include "conversion/Conversions.h"
 #include "conversion/PageDocument.h"
+#include "files/FileError.h"
 #include "pictures/ColorValueOf.h"
 #include "pictures/ImageRows.h"
 #include "pictures/PictureContents.h"
@@ -134,7 +135,7 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
     }
 
     std::unique_ptr<quadrino::ByteSink> sink;
-    ReplacedFile* file = nullptr;
+    OutputFileSink* file = nullptr;
     const std::string outputName = output ? displayName(*output, "standard output") : "";
     try {
         if (!output) {
@@ -142,7 +143,7 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
         } else if (*output == standardStream) {
             sink = std::make_unique<DescriptorSink>(STDOUT_FILENO);
         } else {
-            auto replaced = std::make_unique<ReplacedFile>(*output);
+            auto replaced = std::make_unique<OutputFileSink>(*output);
             file = replaced.get();
             sink = std::move(replaced);
         }
@@ -159,7 +160,7 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
             if (file == nullptr) {
                 try {
                     writer.finish();
-                } catch (const OutputError&) {
+                } catch (const files::FileError&) {
                     // The picture's failure is the one to report.
                 }
             }
@@ -169,7 +170,7 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
             file->commit();
         }
         return writer.size();
-    } catch (const OutputError& error) {
+    } catch (const files::FileError& error) {
         throw JobFailure(outputName, error.what());
     } catch (const quadrino::ConversionError& error) {
         throw JobFailure(pictureName, error.what());

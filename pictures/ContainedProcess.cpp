@@ -4,7 +4,7 @@
 // caller must be able to wait with a deadline without an event loop.
 #include "pictures/ContainedProcess.h"
 
-#include "pictures/FileDescriptor.h"
+#include "files/FileDescriptor.h"
 #include "pictures/Sanitizers.h"
 
 #include <algorithm>
@@ -25,6 +25,8 @@
 #include <unistd.h>
 
 namespace pictures {
+
+using files::FileDescriptor;
 
 namespace {
 

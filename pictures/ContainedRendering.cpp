@@ -1,7 +1,7 @@
 #include "pictures/ContainedRendering.h"
 
+#include "files/FileDescriptor.h"
 #include "pictures/ContainedProcess.h"
-#include "pictures/FileDescriptor.h"
 #include "pictures/PictureError.h"
 #include "pictures/renderer/RendererProtocol.h"
 
@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 namespace pictures {
+
+using files::FileDescriptor;
 
 namespace {
 

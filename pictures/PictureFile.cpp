@@ -1,11 +1,14 @@
 #include "pictures/PictureFile.h"
 
+#include "files/FileError.h"
+#include "files/MappedFile.h"
 #include "pictures/BitmapFile.h"
 #include "pictures/ContainedRendering.h"
 #include "pictures/IconFile.h"
-#include "pictures/MappedFile.h"
 #include "pictures/PictureError.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace pictures {
@@ -34,11 +37,21 @@ FileKind kindOf(const QString& path) {
     throw PictureError("Unknown picture file extension (." + extension.toStdString() + ")");
 }
 
+// The window names a file it cannot open by its full path.
+files::MappedFile mapped(const QString& path) {
+    try {
+        return files::MappedFile(QFile::encodeName(path).toStdString());
+    } catch (const files::FileError& error) {
+        const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        throw PictureError("Cannot open file \"" + absolute.toStdString() + "\". " + error.what());
+    }
+}
+
 } // namespace
 
 Graphic loadPictureFile(const QString& path) {
     const FileKind kind = kindOf(path);
-    const MappedFile file(path);
+    const files::MappedFile file = mapped(path);
     Graphic graphic;
     switch (kind) {
     case FileKind::Bitmap: {

@@ -1,6 +1,6 @@
 #include "pictures/PictureInput.h"
 
-#include "pictures/FileDescriptor.h"
+#include "files/FileDescriptor.h"
 #include "pictures/PictureError.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ std::size_t pageStart(std::size_t offset) {
 } // namespace
 
 PictureInput PictureInput::fromFile(const std::string& path, Paging paging) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const files::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         fail(errno);
     }

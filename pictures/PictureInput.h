@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pictures/FileDescriptor.h"
+#include "files/FileDescriptor.h"
 
 #include <cstddef>
 #include <span>
@@ -55,7 +55,7 @@ private:
     const unsigned char* m_data = nullptr;
     std::size_t m_size = 0;
     bool m_mapped = false;
-    FileDescriptor m_file{-1}; // a mapped file's own descriptor, for copy()
+    files::FileDescriptor m_file{-1}; // a mapped file's own descriptor, for copy()
     std::vector<unsigned char> m_read;
 };
 

@@ -1,6 +1,6 @@
 #include "tests/pictures/StandInRun.h"
 
-#include "pictures/FileDescriptor.h"
+#include "files/FileDescriptor.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -14,8 +14,8 @@ namespace pictures::testing {
 
 namespace {
 
-FileDescriptor memoryFile(const std::string& contents, std::size_t size) {
-    FileDescriptor memory(::memfd_create("stand-in", MFD_CLOEXEC));
+files::FileDescriptor memoryFile(const std::string& contents, std::size_t size) {
+    files::FileDescriptor memory(::memfd_create("stand-in", MFD_CLOEXEC));
     if (memory.get() == -1 || ::ftruncate(memory.get(), static_cast<off_t>(size)) != 0 ||
         ::pwrite(memory.get(), contents.data(), contents.size(), 0) !=
             static_cast<ssize_t>(contents.size())) {
@@ -28,9 +28,9 @@ FileDescriptor memoryFile(const std::string& contents, std::size_t size) {
 
 StandInRun runStandIn(const std::string& program, const std::vector<std::string>& arguments,
                       const ProcessLimits& limits, const std::string& input) {
-    const FileDescriptor in = memoryFile(input, input.size());
+    const files::FileDescriptor in = memoryFile(input, input.size());
     constexpr std::size_t outputSize = 64 * 1024;
-    const FileDescriptor out = memoryFile({}, outputSize);
+    const files::FileDescriptor out = memoryFile({}, outputSize);
     StandInRun run;
     const auto start = std::chrono::steady_clock::now();
     run.outcome = runContained(program, arguments, in.get(), out.get(), limits);

@@ -1,5 +1,5 @@
-// Saving a file: what a replaced file keeps, where a symbolic link sends the text, and the
-// targets that are refused with the system's reason.
+// Saving a file: what a replaced file keeps, where a symbolic link sends the text, what is written
+// in place, and the targets that are refused with the system's reason.
 
 #include "platform/FileWriting.h"
 
@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,8 +128,8 @@ private slots:
                                   << "Is a directory";
         QTest::newRow("a link to a folder") << "folder-link"
                                             << "Is a directory";
-        QTest::newRow("a pipe") << "pipe"
-                                << "Invalid argument";
+        QTest::newRow("a pipe that no program reads") << "pipe"
+                                                      << "No such device or address";
         QTest::newRow("in a missing folder") << "missing/table.htm"
                                              << "No such file or directory";
         QTest::newRow("under a plain file") << "plain.txt/table.htm"
@@ -150,6 +151,31 @@ private slots:
         QVERIFY(S_ISFIFO(linkStatusOf(path("pipe")).st_mode));
         QCOMPARE(contentsOf(path("plain.txt")), QByteArray("plain"));
         QVERIFY(namesIn(path("folder")).isEmpty());
+    }
+
+    // What cannot be replaced by a regular file is written in place and stays what it was: a
+    // device, and a pipe while a program reads it.
+    void devicesAndReadPipesAreWrittenInPlace() {
+        // As an ordinary user, who may not create files in /dev: should the rule ever break, the
+        // test fails instead of replacing the machine's /dev/null.
+        const bool root = ::geteuid() == 0;
+        QVERIFY(!root || (::setegid(65534) == 0 && ::seteuid(65534) == 0));
+        const QString failure = failureOf("/dev/null", "text");
+        QVERIFY(!root || (::seteuid(0) == 0 && ::setegid(0) == 0));
+        QCOMPARE(failure, QString());
+        QVERIFY(S_ISCHR(linkStatusOf("/dev/null").st_mode));
+
+        const QByteArray pipe = QFile::encodeName(path("pipe"));
+        QCOMPARE(::mkfifo(pipe.constData(), 0644), 0);
+        const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        QCOMPARE(failureOf(path("pipe"), "through the pipe"), QString());
+        char received[64] = {};
+        const ssize_t got = ::read(reader, received, sizeof received);
+        ::close(reader);
+        QCOMPARE(QByteArray(received, int(got)), QByteArray("through the pipe"));
+        QVERIFY(S_ISFIFO(linkStatusOf(path("pipe")).st_mode));
+        QCOMPARE(namesIn(m_folder->path()), QStringList{"pipe"});
     }
 
     // The message names the file by its full path, whatever the name given.

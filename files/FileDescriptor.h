@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <utility>
 
 #include <unistd.h>
 
-namespace pictures {
+namespace files {
 
 // Owns an open file descriptor and closes it on every way out of the scope that opened it; a
 // mapping made from it outlives it.
@@ -36,4 +37,9 @@ private:
     int m_fd;
 };
 
-} // namespace pictures
+// Writes all size bytes, going on after a short write or an interrupted one, as a pipe or a
+// nearly full disk may give. Throws FileError (step Writing) with the reason of the write that
+// failed; bytes written before it stay written.
+void writeAll(int fd, const char* data, std::size_t size);
+
+} // namespace files
