@@ -26,9 +26,12 @@ void ModalDriver::poll() {
         return;
     }
     m_current = modal;
-    // A file dialog fills its name box and reads its folder once it is up; the timer cannot fire
-    // again from in here, and the window stays the one just found.
+    // A file dialog fills its name box and reads its folder once it is up. Qt does not fire a
+    // timer again from inside its own slot, so this poll is not entered twice.
     QCoreApplication::processEvents();
+    if (m_current == nullptr) {
+        return; // the window went away while its events ran
+    }
     Modal record;
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
         record.kind = Modal::FileDialog;
