@@ -9,7 +9,7 @@
 #include "pictures/ContainedProcess.h"
 #include "pictures/ContainedRendering.h"
 #include "pictures/renderer/MetafileRendering.h"
-#include "tests/pictures/MetafileWriter.h"
+#include "tests/support/MetafileWriter.h"
 
 #include <span>
 

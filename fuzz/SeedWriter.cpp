@@ -3,8 +3,9 @@
 // Each seed is a small valid file that exercises one feature of its format (text, paths, embedded
 // bitmaps, transparency, several images), so that mutations start from inside the decoders rather
 // than at their first check. The BMP seeds come from bmpsuite and are copied by fuzz/run.sh.
-#include "tests/cli/GifWriter.h"
-#include "tests/pictures/MetafileWriter.h"
+#include "tests/support/GifWriter.h"
+#include "tests/support/LittleEndian.h"
+#include "tests/support/MetafileWriter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,51 +28,14 @@
 
 namespace {
 
-class LittleEndian {
-public:
-    LittleEndian& u8(std::uint32_t value) {
-        m_bytes.append(static_cast<char>(value & 0xFF));
-        return *this;
-    }
-    LittleEndian& u16(std::uint32_t value) { return u8(value).u8(value >> 8); }
-    LittleEndian& u32(std::uint32_t value) { return u16(value & 0xFFFF).u16(value >> 16); }
-    LittleEndian& i16(int value) { return u16(static_cast<std::uint32_t>(value)); }
-    LittleEndian& i32(std::int32_t value) { return u32(static_cast<std::uint32_t>(value)); }
-    LittleEndian& f32(float value) {
-        std::uint32_t bits = 0;
-        static_assert(sizeof bits == sizeof value);
-        __builtin_memcpy(&bits, &value, sizeof bits);
-        return u32(bits);
-    }
-    LittleEndian& bytes(const QByteArray& more) {
-        m_bytes.append(more);
-        return *this;
-    }
-    LittleEndian& padTo(qsizetype multiple) {
-        while (m_bytes.size() % multiple != 0) {
-            u8(0);
-        }
-        return *this;
-    }
-    qsizetype size() const { return m_bytes.size(); }
-    const QByteArray& data() const { return m_bytes; }
-    void patch32(qsizetype at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            m_bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-        }
-    }
+using pictures::testing::EnhancedMetafile;
+using pictures::testing::LittleEndian;
+using pictures::testing::utf16;
+using pictures::testing::WindowsMetafile;
 
-private:
-    QByteArray m_bytes;
-};
-
-QByteArray utf16(const QString& text) {
-    LittleEndian out;
-    for (const QChar c : text) {
-        out.u16(c.unicode());
-    }
-    return out.data();
-}
+// Every metafile seed is 64 x 48 pixels with room for 8 objects.
+constexpr QSize seedSize(64, 48);
+constexpr std::uint16_t seedObjects = 8;
 
 // A 4 x 2 bottom-up 24-bit DIB: BITMAPINFOHEADER and pixels, for the metafiles' bitmap records.
 QByteArray smallDib() {
@@ -85,46 +49,6 @@ QByteArray smallDib() {
     return out.data();
 }
 
-// Enhanced metafile records written one at a time, with the header's totals filled in last.
-class EnhancedMetafile {
-public:
-    explicit EnhancedMetafile(const QString& description) {
-        const QByteArray text = utf16(description);
-        m_out.u32(1).u32(0);                                         // EMR_HEADER, size below
-        m_out.i32(0).i32(0).i32(63).i32(47);                         // bounds, pixels
-        m_out.i32(0).i32(0).i32(64 * 2540 / 96).i32(48 * 2540 / 96); // frame, 0.01 mm
-        m_out.u32(0x464D4520).u32(0x10000).u32(0).u32(0);            // bytes, records below
-        m_out.u16(8).u16(0);                                         // handles
-        m_out.u32(static_cast<std::uint32_t>(description.size()));
-        m_out.u32(text.isEmpty() ? 0 : 108);
-        m_out.u32(0).i32(1024).i32(768).i32(271).i32(203); // palette, device
-        m_out.u32(0).u32(0).u32(0).i32(271000).i32(203000);
-        m_out.bytes(text).padTo(4);
-        m_out.patch32(4, static_cast<std::uint32_t>(m_out.size()));
-        m_records = 1;
-    }
-
-    // One record: its type and its parameters, the size prefixed and padded to four bytes.
-    void record(std::uint32_t type, const QByteArray& parameters) {
-        LittleEndian body;
-        body.bytes(parameters).padTo(4);
-        m_out.u32(type).u32(static_cast<std::uint32_t>(8 + body.size())).bytes(body.data());
-        ++m_records;
-    }
-
-    QByteArray finish() {
-        m_out.u32(14).u32(20).u32(0).u32(16).u32(20); // EMR_EOF
-        ++m_records;
-        m_out.patch32(48, static_cast<std::uint32_t>(m_out.size()));
-        m_out.patch32(52, m_records);
-        return m_out.data();
-    }
-
-private:
-    LittleEndian m_out;
-    std::uint32_t m_records = 0;
-};
-
 LittleEndian rectangle(int left, int top, int right, int bottom) {
     LittleEndian out;
     out.i32(left).i32(top).i32(right).i32(bottom);
@@ -132,7 +56,7 @@ LittleEndian rectangle(int left, int top, int right, int bottom) {
 }
 
 QByteArray enhancedMetafileWithText() {
-    EnhancedMetafile emf("Quadrino\u0000seed\u0000\u0000");
+    EnhancedMetafile emf(seedSize, seedObjects, QStringLiteral("Quadrino\u0000seed\u0000\u0000"));
     LittleEndian font; // EMR_EXTCREATEFONTINDIRECTW: handle, LOGFONTW
     font.u32(1).i32(-16).i32(0).i32(0).i32(0).i32(700).u8(1).u8(0).u8(0).u8(0);
     font.u8(0).u8(0).u8(0).u8(0).bytes(utf16("DejaVu Sans")).padTo(4);
@@ -154,7 +78,7 @@ QByteArray enhancedMetafileWithText() {
 }
 
 QByteArray enhancedMetafileWithPaths() {
-    EnhancedMetafile emf("");
+    EnhancedMetafile emf(seedSize, seedObjects);
     emf.record(38, LittleEndian().u32(1).u32(0).i32(2).i32(0).u32(0x00AA00).data()); // pen
     emf.record(37, LittleEndian().u32(1).data());
     emf.record(39, LittleEndian().u32(2).u32(0).u32(0x3366CC).u32(0).data()); // brush
@@ -181,7 +105,7 @@ QByteArray enhancedMetafileWithPaths() {
 }
 
 QByteArray enhancedMetafileWithBitmap() {
-    EnhancedMetafile emf("");
+    EnhancedMetafile emf(seedSize, seedObjects);
     const QByteArray dib = smallDib();
     LittleEndian out; // EMR_STRETCHDIBITS: the header and the pixels follow the fixed part
     out.bytes(rectangle(0, 0, 63, 47).data());
@@ -193,47 +117,13 @@ QByteArray enhancedMetafileWithBitmap() {
     return emf.finish();
 }
 
-// Windows metafile records after a placeable header and a metafile header.
-class WindowsMetafile {
-public:
-    void record(std::uint16_t function, const QByteArray& parameters) {
-        LittleEndian body;
-        body.bytes(parameters).padTo(2);
-        const auto words = static_cast<std::uint32_t>(3 + body.size() / 2);
-        m_records.u32(words).u16(function).bytes(body.data());
-        m_largest = std::max(m_largest, words);
-    }
-
-    QByteArray finish() {
-        record(0x0000, {});
-        LittleEndian placeable;
-        placeable.u32(0x9AC6CDD7).u16(0).i16(0).i16(0).i16(64).i16(48).u16(96).u32(0);
-        std::uint16_t checksum = 0;
-        for (int word = 0; word < 10; ++word) {
-            const auto low = static_cast<unsigned char>(placeable.data()[2 * word]);
-            const auto high = static_cast<unsigned char>(placeable.data()[2 * word + 1]);
-            checksum ^= static_cast<std::uint16_t>(low | high << 8);
-        }
-        placeable.u16(checksum);
-        LittleEndian header;
-        header.u16(1).u16(9).u16(0x0300);
-        header.u32(static_cast<std::uint32_t>(9 + m_records.size() / 2));
-        header.u16(8).u32(m_largest).u16(0);
-        return placeable.data() + header.data() + m_records.data();
-    }
-
-private:
-    LittleEndian m_records;
-    std::uint32_t m_largest = 0;
-};
-
 void windowOf64By48(WindowsMetafile& wmf) {
     wmf.record(0x020B, LittleEndian().i16(0).i16(0).data());   // SetWindowOrg
     wmf.record(0x020C, LittleEndian().i16(48).i16(64).data()); // SetWindowExt
 }
 
 QByteArray metafileWithText() {
-    WindowsMetafile wmf;
+    WindowsMetafile wmf(seedSize, seedObjects);
     windowOf64By48(wmf);
     LittleEndian font; // CreateFontIndirect
     font.i16(-14).i16(0).i16(0).i16(0).i16(400).u8(0).u8(1).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0);
@@ -253,7 +143,7 @@ QByteArray metafileWithText() {
 }
 
 QByteArray metafileWithShapes() {
-    WindowsMetafile wmf;
+    WindowsMetafile wmf(seedSize, seedObjects);
     windowOf64By48(wmf);
     wmf.record(0x02FA, LittleEndian().u16(0).i16(3).i16(0).u16(0x8800).u16(0x0000).data()); // pen
     wmf.record(0x012D, LittleEndian().u16(0).data());
@@ -292,7 +182,7 @@ QByteArray metafileWithShapes() {
 }
 
 QByteArray metafileWithBitmap() {
-    WindowsMetafile wmf;
+    WindowsMetafile wmf(seedSize, seedObjects);
     windowOf64By48(wmf);
     LittleEndian out; // StretchDIB
     out.u32(0x00CC0020).u16(0).i16(2).i16(4).i16(0).i16(0).i16(40).i16(56).i16(4).i16(4);
@@ -457,8 +347,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 6 * 5; ++i) {
         indices.push_back((i * 7 / 3) % 4);
     }
-    seed("contents", "opaque.gif", cli::testing::gifOf(6, 5, palette, indices, std::nullopt));
-    seed("contents", "holes.gif", cli::testing::gifOf(6, 5, palette, indices, 3));
+    seed("contents", "opaque.gif", pictures::testing::gifOf(6, 5, palette, indices, std::nullopt));
+    seed("contents", "holes.gif", pictures::testing::gifOf(6, 5, palette, indices, 3));
     for (const auto& [name, bytes] : netpbmSeeds()) {
         seed("netpbm", name, bytes);
         seed("contents", name, bytes);

@@ -6,9 +6,9 @@
 #include "pictures/PictureContents.h"
 #include "pictures/PictureFile.h"
 #include "tests/cli/CommandRunner.h"
-#include "tests/cli/GifWriter.h"
-#include "tests/pictures/BmpWriter.h"
-#include "tests/pictures/RleWriter.h"
+#include "tests/support/BmpWriter.h"
+#include "tests/support/GifWriter.h"
+#include "tests/support/RleWriter.h"
 
 #include <algorithm>
 #include <span>
@@ -300,7 +300,7 @@ TEST_F(ConvertCommand, PngTransparentPixelsNeverGetBgcolor) {
 TEST_F(ConvertCommand, GifTransparentIndexNeverGetsBgcolor) {
     const std::vector<QRgb> palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 255),
                                        qRgb(0, 0, 255)};
-    write("anim.gif", gifOf(2, 2, palette, {0, 1, 2, 3}, 1));
+    write("anim.gif", pictures::testing::gifOf(2, 2, palette, {0, 1, 2, 3}, 1));
     const CommandResult result = run({"anim.gif"});
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     EXPECT_EQ(result.standardOutput.toStdString(),
@@ -310,7 +310,7 @@ TEST_F(ConvertCommand, GifTransparentIndexNeverGetsBgcolor) {
               "</table>\r\n");
 
     // The same picture without transparency: green is an ordinary colour.
-    write("opaque.gif", gifOf(2, 2, palette, {0, 1, 2, 3}, std::nullopt));
+    write("opaque.gif", pictures::testing::gifOf(2, 2, palette, {0, 1, 2, 3}, std::nullopt));
     const CommandResult opaque = run({"opaque.gif"});
     EXPECT_NE(opaque.standardOutput.toStdString().find("<td width=1 bgcolor=\"#00FF00\"></td>"),
               std::string::npos);
@@ -661,8 +661,8 @@ protected:
         file.close();
         ASSERT_TRUE(QImage(16385, 1, QImage::Format_RGB32).save(path("wide.png"), "PNG"));
         // A 2 x 2 frame on a logical screen of 20000 x 10, which Qt's reader allocates whole.
-        QByteArray wideScreen =
-            gifOf(2, 2, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, {0, 1, 1, 0}, std::nullopt);
+        QByteArray wideScreen = pictures::testing::gifOf(2, 2, {qRgb(0, 0, 0), qRgb(255, 255, 255)},
+                                                         {0, 1, 1, 0}, std::nullopt);
         wideScreen.replace(6, 4, QByteArray("\x20\x4E\x0A\0", 4));
         write("wide-screen.gif", wideScreen);
         write("drawing.wmf", QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(40, '\0'));

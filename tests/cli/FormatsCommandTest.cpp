@@ -8,7 +8,7 @@
 #include "pictures/ContainedRendering.h"
 #include "pictures/PictureFile.h"
 #include "tests/cli/CommandRunner.h"
-#include "tests/pictures/MetafileWriter.h"
+#include "tests/support/MetafileWriter.h"
 
 #include <string>
 #include <vector>

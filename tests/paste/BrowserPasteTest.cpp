@@ -14,7 +14,7 @@
 #include "platform/Application.h"
 #include "tests/fidelity/RegionComparison.h"
 #include "tests/fidelity/WrapperPage.h"
-#include "tests/window/Modals.h"
+#include "tests/support/ModalDriver.h"
 #include "window/Unit1.h"
 
 #include <csignal>
@@ -357,7 +357,8 @@ Session PasteIntoBrowser::runSession(const std::string& browser, QTemporaryDir& 
         return run;
     }
     {
-        windowtests::Modals modals({}); // the save dialog is cancelled
+        windowtests::ModalDriver modals(
+            {}, windowtests::confirmEvery({})); // the save dialog is cancelled
         QTest::mouseClick(form.Button2, Qt::LeftButton);
     }
     form.activateWindow();

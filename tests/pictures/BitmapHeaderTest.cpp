@@ -3,8 +3,8 @@
 #include "pictures/BitmapFile.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureFile.h"
-#include "tests/pictures/BmpWriter.h"
 #include "tests/pictures/TemporaryFiles.h"
+#include "tests/support/BmpWriter.h"
 
 #include <functional>
 #include <span>

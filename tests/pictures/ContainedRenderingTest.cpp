@@ -7,9 +7,9 @@
 #include "pictures/PictureFile.h"
 #include "pictures/renderer/MetafileRendering.h"
 #include "tests/pictures/LoadingMessage.h"
-#include "tests/pictures/MetafileWriter.h"
 #include "tests/pictures/StandInRun.h"
 #include "tests/pictures/TemporaryFiles.h"
+#include "tests/support/MetafileWriter.h"
 
 #include <chrono>
 #include <string>

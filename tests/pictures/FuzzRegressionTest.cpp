@@ -1,11 +1,11 @@
 // Every input that ever crashed, hung or exhausted memory in a fuzzer (fuzz/regressions/TARGET/)
 // goes once more through the function its fuzzer calls: it must load or be refused with the
 // message the user sees for its kind, in this build's sanitizers and without libFuzzer.
-#include "fuzz/StreamedBitmapComparison.h"
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureFile.h"
 #include "tests/pictures/TemporaryFiles.h"
+#include "tests/support/StreamedBitmapComparison.h"
 
 #include <algorithm>
 #include <array>

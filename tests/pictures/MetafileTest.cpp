@@ -4,8 +4,8 @@
 #include "pictures/PictureError.h"
 #include "pictures/PictureFile.h"
 #include "tests/pictures/LoadingMessage.h"
-#include "tests/pictures/MetafileWriter.h"
 #include "tests/pictures/TemporaryFiles.h"
+#include "tests/support/MetafileWriter.h"
 
 #include <cstdint>
 #include <functional>
@@ -154,20 +154,6 @@ TEST(EnhancedMetafile, HeaderOffsetsPastTheEndAreNotFollowed) {
     }
 }
 
-std::uint32_t le32(const QByteArray& bytes, qsizetype at) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    }
-    return value;
-}
-
-void putLe32(QByteArray& bytes, qsizetype at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-}
-
 // Where the first enhanced metafile record of the given type starts.
 qsizetype recordOfType(const QByteArray& emf, std::uint32_t type) {
     qsizetype at = 0;
@@ -198,7 +184,7 @@ TEST(EnhancedMetafile, RecordFieldsOutsideTheirRecordAreRefused) {
     const TemporaryFiles files;
     for (const auto& sample : cases) {
         QByteArray bytes = good;
-        putLe32(bytes, sample.at, sample.value);
+        put32(bytes, sample.at, sample.value);
         try {
             loadPictureFile(files.write("picture.emf", bytes));
             ADD_FAILURE() << sample.name << " loaded";

@@ -3,10 +3,10 @@
 #include "pictures/PictureFile.h"
 
 #include "pictures/PictureError.h"
-#include "tests/pictures/BmpWriter.h"
 #include "tests/pictures/LoadingMessage.h"
-#include "tests/pictures/MetafileWriter.h"
 #include "tests/pictures/TemporaryFiles.h"
+#include "tests/support/BmpWriter.h"
+#include "tests/support/MetafileWriter.h"
 
 #include <cstdint>
 #include <string>

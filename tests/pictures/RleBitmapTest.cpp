@@ -2,8 +2,8 @@
 // the end of their row, as writers that encode the padded row produce them; streams that leave
 // the picture or stop short.
 #include "pictures/BitmapFile.h"
-#include "tests/pictures/BmpWriter.h"
-#include "tests/pictures/RleWriter.h"
+#include "tests/support/BmpWriter.h"
+#include "tests/support/RleWriter.h"
 
 #include <span>
 #include <string>

@@ -8,10 +8,10 @@
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureInput.h"
-#include "tests/pictures/BmpWriter.h"
-#include "tests/pictures/PngWriter.h"
-#include "tests/pictures/RleWriter.h"
 #include "tests/pictures/TemporaryFiles.h"
+#include "tests/support/BmpWriter.h"
+#include "tests/support/PngWriter.h"
+#include "tests/support/RleWriter.h"
 
 #include <algorithm>
 #include <fstream>

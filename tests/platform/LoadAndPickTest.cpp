@@ -7,9 +7,9 @@
 #include "pictures/ImageRows.h"
 #include "platform/ErrorBox.h"
 #include "platform/Exception.h"
-#include "tests/pictures/BmpWriter.h"
-#include "tests/pictures/MetafileWriter.h"
-#include "tests/window/Modals.h"
+#include "tests/support/BmpWriter.h"
+#include "tests/support/MetafileWriter.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/window/WindowTestMain.h"
 #include "window/Unit1.h"
 
@@ -28,7 +28,8 @@ namespace {
 using pictures::testing::BmpPicture;
 using pictures::testing::MetafileShapes;
 using pictures::testing::writeBmp;
-using windowtests::Modals;
+using windowtests::confirmEvery;
+using windowtests::ModalDriver;
 
 // The test bitmap: 4 x 3 pixels, every one a different colour.
 constexpr std::uint32_t smallColors[3][4] = {
@@ -76,7 +77,7 @@ private:
 
     // Presses "Загрузить" and types the name into the dialog; returns the error boxes shown.
     QStringList load(const QString& typedName, int* dialogs = nullptr) {
-        Modals modals(typedName);
+        ModalDriver modals({}, confirmEvery(typedName));
         QTest::mouseClick(m_form->Button1, Qt::LeftButton);
         if (dialogs != nullptr) {
             *dialogs = modals.dialogs();
@@ -87,7 +88,7 @@ private:
     // Clicks the picture at a position of its own; returns the error boxes shown.
     QStringList click(QPoint at, Qt::MouseButton button = Qt::LeftButton,
                       Qt::KeyboardModifiers modifiers = {}) {
-        Modals modals({});
+        ModalDriver modals({}, confirmEvery({}));
         QTest::mouseClick(m_form->Image1, button, modifiers, at);
         return modals.boxes();
     }
@@ -306,7 +307,7 @@ private slots:
         QCOMPARE(local, expected);
         QVERIFY(expected.x() > 500 && expected.y() > 300);
 
-        Modals modals({});
+        ModalDriver modals({}, confirmEvery({}));
         QTest::mouseClick(target, Qt::LeftButton, {}, local);
         QCOMPARE(modals.boxes(), QStringList());
         QCOMPARE(m_form->Shape1->brushColor(), valueOf(largeColor(expected.x(), expected.y())));

@@ -2,8 +2,8 @@
 // Ctrl+C and the picture's context menu, read back the way another program pastes, through xclip
 // asking this process for the clipboard selection while its event loop answers.
 
-#include "Modals.h"
 #include "WindowTestMain.h"
+#include "tests/support/ModalDriver.h"
 #include "window/Unit1.h"
 
 #include <csignal>
@@ -89,7 +89,7 @@ private:
 
     // «Конвертировать» pressed, the save dialog given the name (cancelled when it is empty).
     void convert(const QString& saveAs = {}) {
-        windowtests::Modals modals(saveAs);
+        windowtests::ModalDriver modals({}, windowtests::confirmEvery(saveAs));
         QTest::mouseClick(m_form->Button2, Qt::LeftButton);
         QCOMPARE(modals.dialogs(), 1);
         QCOMPARE(modals.boxes(), QStringList());
@@ -236,7 +236,7 @@ private slots:
             full.rlim_cur = 16;
             const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
             QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
-            windowtests::Modals modals(path("saved.htm"));
+            windowtests::ModalDriver modals({}, windowtests::confirmEvery(path("saved.htm")));
             QTest::mouseClick(m_form->Button2, Qt::LeftButton);
             ::setrlimit(RLIMIT_FSIZE, &unlimited);
             std::signal(SIGXFSZ, oldHandler);

@@ -3,6 +3,7 @@
 // writes in a temporary folder, and every way the command can fail on the way.
 
 #include "WindowTestMain.h"
+#include "tests/support/ModalDriver.h"
 #include "window/Unit1.h"
 
 #include <csignal>
@@ -34,61 +35,10 @@ constexpr QRgb blue = qRgb(0, 0, 255);
 const QString designedCaption = QStringLiteral("Конвертор Quadrino");
 const QString bitmapOnly = QStringLiteral("Can only modify an image if it contains a bitmap.");
 
-// What came up while a command ran, read while it was up.
-struct Modal {
-    enum Kind { FileDialog, MessageBox, Other } kind = Other;
-    QString text;        // a message box's text
-    QString title;       // a message box's caption
-    QString offeredName; // a file dialog's name box as it opened
-};
-
-using ModalStep = std::function<void(QWidget*)>;
-
-// Plays one step per modal window that comes up (a file dialog, an error box), in order, from
-// inside its own event loop, and records each. A modal beyond the script is recorded and closed.
-class ModalScript {
-public:
-    explicit ModalScript(std::vector<ModalStep> steps)
-        : m_steps(std::move(steps)) {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-    }
-
-    const std::vector<Modal>& seen() const { return m_seen; }
-
-private:
-    void poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal == m_current) {
-            return;
-        }
-        m_current = modal;
-        Modal record;
-        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            record.kind = Modal::FileDialog;
-            record.offeredName = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            record.kind = Modal::MessageBox;
-            record.text = box->text();
-            record.title = box->windowTitle();
-        }
-        m_seen.push_back(record);
-        const std::size_t index = m_seen.size() - 1;
-        if (index < m_steps.size()) {
-            m_steps[index](modal);
-        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            dialog->reject();
-        } else {
-            modal->close();
-        }
-    }
-
-    std::vector<ModalStep> m_steps;
-    std::vector<Modal> m_seen;
-    QPointer<QWidget> m_current;
-    QTimer m_timer;
-};
+using windowtests::cancel;
+using windowtests::Modal;
+using windowtests::ModalDriver;
+using windowtests::ModalStep;
 
 // Puts a whole path into the file dialog's name box and presses Enter, as the user does.
 ModalStep confirmName(const QString& path, std::function<void()> beforeEnter = {}) {
@@ -98,30 +48,7 @@ ModalStep confirmName(const QString& path, std::function<void()> beforeEnter = {
             modal->close();
             return;
         }
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-        // Pasted rather than typed: while typing, the completer's pop-up would take the Enter.
-        // The box has the focus, as for a user typing into it: the dialog then drops the file
-        // list's selection (the name chosen last time), which would otherwise win over the text.
-        // Focus counts only once the dialog is the active window.
-        static_cast<void>(QTest::qWaitForWindowActive(dialog));
-        edit->setFocus(Qt::OtherFocusReason);
-        if (!path.isNull()) {
-            edit->setText(path);
-        }
-        if (beforeEnter) {
-            beforeEnter();
-        }
-        QTest::keyClick(edit, Qt::Key_Return);
-    };
-}
-
-ModalStep cancel() {
-    return [](QWidget* modal) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            dialog->reject();
-        } else {
-            modal->close();
-        }
+        windowtests::enterFileName(dialog, path, beforeEnter);
     };
 }
 
@@ -262,7 +189,7 @@ private:
 
     // Loads a picture file with "Загрузить" and the open dialog.
     void load(const QString& file) {
-        ModalScript script({confirmName(file)});
+        ModalDriver script({confirmName(file)}, cancel());
         QTest::mouseClick(m_form->Button1, Qt::LeftButton);
         QCOMPARE(script.seen().size(), std::size_t(1));
         QCOMPARE(script.seen()[0].kind, Modal::FileDialog);
@@ -270,7 +197,7 @@ private:
 
     // Presses a command's button and plays the script on what comes up.
     std::vector<Modal> press(platform::TButton* button, std::vector<ModalStep> steps) {
-        ModalScript script(std::move(steps));
+        ModalDriver script(std::move(steps), cancel());
         if (button->isVisible()) {
             QTest::mouseClick(button, Qt::LeftButton);
         } else {

@@ -1,9 +1,9 @@
 // The open-picture and save dialogs, driven for real in a temporary folder.
 
-#include "ModalDriver.h"
 #include "WindowTestMain.h"
 #include "platform/OpenPictureDialog.h"
 #include "platform/SaveDialog.h"
+#include "tests/support/ModalDriver.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>
@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 
 namespace {
+
+using windowtests::ModalDriver;
 
 constexpr int folderLoadTimeout = 20000;
 
@@ -113,7 +115,7 @@ private slots:
             dialog->reject();
         });
         QVERIFY(!open.Execute());
-        QVERIFY(driver.seen());
+        QVERIFY(!driver.seen().empty());
         QCOMPARE(filters,
                  QStringList({"All (*.bmp;*.ico;*.emf;*.wmf)", "Bitmaps (*.bmp)", "Icons (*.ico)",
                               "Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)"}));

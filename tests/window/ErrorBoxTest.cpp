@@ -1,9 +1,9 @@
 // The default error handling: an exception thrown by an event handler of the real window ends in
 // the application's error box, and the window carries on.
 
-#include "ModalDriver.h"
 #include "WindowTestMain.h"
 #include "platform/Exception.h"
+#include "tests/support/ModalDriver.h"
 #include "window/Unit1.h"
 
 #include <memory>
@@ -13,6 +13,8 @@
 #include <QPushButton>
 
 namespace {
+
+using windowtests::ModalDriver;
 
 // What the user saw in a box, read while it was up.
 struct BoxSeen {
@@ -73,7 +75,7 @@ private:
             m_form->resize(640, 300);
             break;
         }
-        [&] { QVERIFY2(driver.seen(), "no box came up"); }();
+        [&] { QVERIFY2(!driver.seen().empty(), "no box came up"); }();
         return seen;
     }
 

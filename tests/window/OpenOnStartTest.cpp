@@ -4,9 +4,9 @@
 
 #include "window/OpenOnStart.h"
 
-#include "tests/pictures/BmpWriter.h"
-#include "tests/pictures/MetafileWriter.h"
-#include "tests/window/Modals.h"
+#include "tests/support/BmpWriter.h"
+#include "tests/support/MetafileWriter.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/window/WindowTestMain.h"
 #include "window/Unit1.h"
 
@@ -18,7 +18,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
-using windowtests::Modals;
+using windowtests::confirmEvery;
+using windowtests::ModalDriver;
 
 namespace {
 
@@ -76,7 +77,7 @@ private:
     Started start(const QString& argument) { return start(*m_form, argument); }
 
     Started start(TForm1& form, const QString& argument) {
-        Modals modals{QString()};
+        ModalDriver modals({}, confirmEvery({}));
         const QSize before = form.Image1->graphic().image.size();
         openPictureOnStart(form, argument);
         // A start that does nothing at all fails the checks that follow.
@@ -92,7 +93,7 @@ private:
 
     // Presses «Загрузить» and types the name into the dialog; returns the boxes shown.
     QStringList loadThroughDialog(const QString& name) {
-        Modals modals(name);
+        ModalDriver modals({}, confirmEvery(name));
         QTest::mouseClick(m_form->Button1, Qt::LeftButton);
         return modals.boxes();
     }
@@ -188,7 +189,7 @@ private slots:
 
     void loadingOffersTheStartFileNext() {
         QCOMPARE(start(path("small.bmp")).boxes, QStringList());
-        Modals cancelled{QString()};
+        ModalDriver cancelled({}, confirmEvery({}));
         QTest::mouseClick(m_form->Button1, Qt::LeftButton);
         QCOMPARE(cancelled.dialogs(), 1);
         QCOMPARE(QDir(cancelled.offeredFolder()), QDir(m_folder.path()));

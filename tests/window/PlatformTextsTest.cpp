@@ -3,7 +3,7 @@
 // program once per language setting; QUADRINO_EXPECTED_TEXTS names the row of the table below that
 // the setting must bring.
 
-#include "tests/window/ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/window/WindowTestMain.h"
 #include "window/Unit1.h"
 
@@ -17,6 +17,8 @@
 #include <QPushButton>
 
 namespace {
+
+using windowtests::ModalDriver;
 
 struct PlatformTexts {
     QString lookIn;   // the open dialog's folder label
@@ -93,7 +95,7 @@ private slots:
             modal->close();
         });
         QTest::mouseClick(m_form->Button1, Qt::LeftButton);
-        QVERIFY(driver.seen());
+        QVERIFY(!driver.seen().empty());
         QCOMPARE(seen.lookIn, m_expected.lookIn);
         QCOMPARE(seen.fileName, m_expected.fileName);
         QCOMPARE(seen.fileType, m_expected.fileType);
@@ -108,7 +110,7 @@ private slots:
             modal->close();
         });
         QTest::mouseClick(m_form->Button2, Qt::LeftButton);
-        QVERIFY(driver.seen());
+        QVERIFY(!driver.seen().empty());
         QCOMPARE(save, m_expected.save);
     }
 
@@ -124,7 +126,7 @@ private slots:
         });
         m_form->Button1->OnClick = [] { throw std::runtime_error("Bitmap image is not valid"); };
         QTest::mouseClick(m_form->Button1, Qt::LeftButton);
-        QVERIFY(driver.seen());
+        QVERIFY(!driver.seen().empty());
         QCOMPARE(ok, m_expected.ok);
         QCOMPARE(title, QStringLiteral("Quadrino"));
     }

@@ -1,16 +1,6 @@
-#include "tests/pictures/BmpWriter.h"
+#include "tests/support/BmpWriter.h"
 
 namespace pictures::testing {
-
-void put16(QByteArray& bytes, int at, std::uint16_t value) {
-    bytes[at] = static_cast<char>(value & 0xFF);
-    bytes[at + 1] = static_cast<char>(value >> 8);
-}
-
-void put32(QByteArray& bytes, int at, std::uint32_t value) {
-    put16(bytes, at, static_cast<std::uint16_t>(value & 0xFFFF));
-    put16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
-}
 
 QByteArray writeBmp(const BmpPicture& picture) {
     const qsizetype stride = (qsizetype{picture.width} * picture.bitCount + 31) / 32 * 4;
@@ -36,7 +26,7 @@ QByteArray writeBmp(const BmpPicture& picture) {
     qsizetype at = bmp::afterInfo;
     if (picture.masks) {
         for (const auto mask : *picture.masks) {
-            put32(bytes, static_cast<int>(at), mask);
+            put32(bytes, at, mask);
             at += 4;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/pictures/BmpWriter.h"
+#include "tests/support/BmpWriter.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "fuzz/StreamedBitmapComparison.h"
+#include "tests/support/StreamedBitmapComparison.h"
 
 #include "pictures/ColorValueOf.h"
 #include "pictures/PictureContents.h"

@@ -1,4 +1,4 @@
-#include "tests/pictures/RleWriter.h"
+#include "tests/support/RleWriter.h"
 
 #include <cstdint>
 #include <vector>

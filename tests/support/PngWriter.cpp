@@ -1,4 +1,4 @@
-#include "tests/pictures/PngWriter.h"
+#include "tests/support/PngWriter.h"
 
 #include <stdexcept>
 

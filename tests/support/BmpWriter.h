@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/LittleEndian.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -39,8 +41,5 @@ struct BmpPicture {
 };
 
 QByteArray writeBmp(const BmpPicture& picture);
-
-void put16(QByteArray& bytes, int at, std::uint16_t value);
-void put32(QByteArray& bytes, int at, std::uint32_t value);
 
 } // namespace pictures::testing

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QRgb>
 
-namespace cli::testing {
+namespace pictures::testing {
 
 // A GIF89a of one frame with at most four colours, written by hand since Qt reads GIF but cannot
 // write it. pixels holds palette indices row by row; transparentIndex, when set, is declared
@@ -14,4 +14,4 @@ namespace cli::testing {
 QByteArray gifOf(int width, int height, const std::vector<QRgb>& palette,
                  const std::vector<int>& pixels, std::optional<int> transparentIndex);
 
-} // namespace cli::testing
+} // namespace pictures::testing

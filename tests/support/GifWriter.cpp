@@ -1,13 +1,10 @@
-#include "tests/cli/GifWriter.h"
+#include "tests/support/GifWriter.h"
 
-namespace cli::testing {
+#include "tests/support/LittleEndian.h"
+
+namespace pictures::testing {
 
 namespace {
-
-void put16(QByteArray& out, int value) {
-    out.append(static_cast<char>(value & 0xFF));
-    out.append(static_cast<char>((value >> 8) & 0xFF));
-}
 
 // Collects codes least significant bit first, as GIF's LZW stream packs them.
 class BitPacker {
@@ -39,30 +36,25 @@ private:
 
 QByteArray gifOf(int width, int height, const std::vector<QRgb>& palette,
                  const std::vector<int>& pixels, std::optional<int> transparentIndex) {
-    QByteArray out("GIF89a");
-    put16(out, width);
-    put16(out, height);
-    out.append(static_cast<char>(0x81)); // global colour table of 4 entries (2 bits)
-    out.append('\0');                    // background index
-    out.append('\0');                    // aspect ratio
+    LittleEndian out;
+    out.bytes("GIF89a").u16(static_cast<std::uint32_t>(width));
+    out.u16(static_cast<std::uint32_t>(height));
+    out.u8(0x81); // global colour table of 4 entries (2 bits)
+    out.u8(0);    // background index
+    out.u8(0);    // aspect ratio
     for (int i = 0; i < 4; ++i) {
         const QRgb color = i < static_cast<int>(palette.size()) ? palette[i] : 0;
-        out.append(static_cast<char>(qRed(color)));
-        out.append(static_cast<char>(qGreen(color)));
-        out.append(static_cast<char>(qBlue(color)));
+        out.u8(static_cast<std::uint32_t>(qRed(color)));
+        out.u8(static_cast<std::uint32_t>(qGreen(color)));
+        out.u8(static_cast<std::uint32_t>(qBlue(color)));
     }
     if (transparentIndex) {
-        out.append("\x21\xF9\x04\x01", 4);
-        put16(out, 0);
-        out.append(static_cast<char>(*transparentIndex));
-        out.append('\0');
+        // Graphic control extension: 4 bytes, transparency on, no delay.
+        out.u8(0x21).u8(0xF9).u8(4).u8(1).u16(0);
+        out.u8(static_cast<std::uint32_t>(*transparentIndex)).u8(0);
     }
-    out.append(',');
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, width);
-    put16(out, height);
-    out.append('\0');
+    out.bytes(",").u16(0).u16(0);
+    out.u16(static_cast<std::uint32_t>(width)).u16(static_cast<std::uint32_t>(height)).u8(0);
 
     // Minimum code size 2: codes 0-3 are colours, 4 clears, 5 ends. Clearing before every second
     // pixel keeps the dictionary too small to widen the codes past 3 bits.
@@ -77,15 +69,13 @@ QByteArray gifOf(int width, int height, const std::vector<QRgb>& palette,
     }
     packer.put(end, 3);
     const QByteArray data = packer.finish();
-    out.append('\x02');
+    out.u8(2);
     for (qsizetype at = 0; at < data.size(); at += 255) {
         const QByteArray block = data.mid(at, 255);
-        out.append(static_cast<char>(block.size()));
-        out.append(block);
+        out.u8(static_cast<std::uint32_t>(block.size())).bytes(block);
     }
-    out.append('\0');
-    out.append(';');
-    return out;
+    out.u8(0).bytes(";");
+    return out.data();
 }
 
-} // namespace cli::testing
+} // namespace pictures::testing
