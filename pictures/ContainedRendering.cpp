@@ -50,8 +50,9 @@ QString besideTheProgram() {
 }
 
 [[noreturn]] void throwCannotStart(int error) {
-    throw PictureError("Cannot start the metafile renderer \"" +
-                       metafileRendererPath().toStdString() + "\". " + std::strerror(error));
+    throw PictureError(PictureProblem::Renderer, PictureFormat::Metafile,
+                       "Cannot start the metafile renderer \"" +
+                           metafileRendererPath().toStdString() + "\". " + std::strerror(error));
 }
 
 bool writeAll(int fd, std::span<const unsigned char> bytes) {
@@ -173,7 +174,7 @@ QImage renderMetafileContained(MetafileKind kind, std::span<const unsigned char>
         throwCannotStart(error.error());
     }
     if (outcome.end == ProcessOutcome::End::Exited && outcome.code == renderer::Status::NoFonts) {
-        throw PictureError(missingFontsMessage);
+        throw PictureError(PictureProblem::Renderer, PictureFormat::Metafile, missingFontsMessage);
     }
     if (!outcome.succeeded()) {
         return {};

@@ -4,6 +4,7 @@
 #include "pictures/StreamedPicture.h"
 
 #include "conversion/ColorValue.h"
+#include "pictures/BitmapContents.h"
 #include "pictures/ColorValueOf.h"
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
@@ -41,8 +42,7 @@ using testing::TemporaryFiles;
 constexpr ColorValue hole = 0x01000000;
 
 std::shared_ptr<const PictureInput> inputOf(const QString& path) {
-    return std::make_shared<const PictureInput>(
-        PictureInput::fromFile(path.toStdString(), PictureInput::Paging::OnDemand));
+    return std::make_shared<const PictureInput>(PictureInput::fromFile(path.toStdString()));
 }
 
 // The rows as the command line converted every picture before streaming: the whole picture
@@ -401,49 +401,84 @@ TEST(StreamedPicture, RowsOnlyInOrderFromTheTop) {
 }
 
 // The resident part of a file's mapping, from the kernel's own account of this process.
-std::size_t residentKibibytesOfMappingAt(const void* address) {
-    std::ifstream maps("/proc/self/smaps");
-    const auto wanted = reinterpret_cast<std::uintptr_t>(address);
-    std::string line;
-    bool inside = false;
-    while (std::getline(maps, line)) {
-        std::uintptr_t begin = 0;
-        std::uintptr_t end = 0;
-        char dash = 0;
-        std::istringstream fields(line);
-        if (fields >> std::hex >> begin >> dash >> end && dash == '-') {
-            inside = begin <= wanted && wanted < end;
-        } else if (inside && line.starts_with("Rss:")) {
-            return std::stoul(line.substr(4));
+// Rows are read from the file as they are needed: a file cut short after it was opened (another
+// program rewriting it) ends the reading with an error, never a SIGBUS or made-up pixels, whether
+// its rows are stored plain, compressed by RLE or in a PNG's stream.
+TEST(StreamedPicture, AFileShortenedWhileReadFailsWithAnError) {
+    const TemporaryFiles files;
+    BmpPicture bitmap;
+    bitmap.width = 1000;
+    bitmap.height = 1000;
+    bitmap.pixel = [](int x, int y) { return static_cast<std::uint32_t>(x * 7919 + y * 104729); };
+    BmpPicture indexed = bitmap;
+    indexed.bitCount = 8;
+    for (int i = 0; i < 256; ++i) {
+        indexed.palette.push_back(qRgb(i, 255 - i, i / 2));
+    }
+    indexed.pixel = [](int x, int y) { return static_cast<std::uint32_t>(x * 7 + y * 13) % 256; };
+    PngPicture png;
+    png.width = 1000;
+    png.height = 1000;
+    png.colorType = PNG_COLOR_TYPE_RGB;
+    // Noise, so that the compressed rows spread over the whole file.
+    std::uint32_t noise = 1;
+    for (int i = 0; i < 1000 * 1000 * 3; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        png.samples.push_back(static_cast<std::uint16_t>(noise >> 24));
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"bitmap.bmp", testing::writeBmp(bitmap)},
+        {"rle8.bmp", testing::writeRleBmp(indexed, 1000)},
+        {"picture.png", testing::writePng(png)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.write(c.name, c.bytes);
+        const auto input = inputOf(path);
+        const auto streamed = openStreamedPicture(input);
+        ASSERT_NE(streamed, nullptr);
+        // Past the headers and the RLE check, before most of the rows.
+        ASSERT_TRUE(QFile::resize(path, c.bytes.size() / 3));
+        std::vector<ColorValue> row(1000);
+        try {
+            for (int y = 0; y < streamed->height(); ++y) {
+                streamed->readRow(y, row.data());
+            }
+            ADD_FAILURE() << "every row read from a shortened file";
+        } catch (const PictureError& error) {
+            EXPECT_STREQ(error.what(), "File shortened while it was read");
         }
     }
-    return 0;
 }
 
-// Rows are read from the file as they are needed: a file cut short after it was opened (another
-// program rewriting it) ends the reading with an error, never a crash or made-up pixels.
-TEST(StreamedBitmap, AFileShortenedWhileReadFailsWithAnError) {
+// A picture read whole reads the file as it is by then: one cut short after it was opened is
+// just shorter, and refused as such.
+TEST(PictureInput, AFileShortenedBeforeItIsReadWholeIsReadAsItIsThen) {
     const TemporaryFiles files;
     BmpPicture picture;
-    picture.width = 1000;
-    picture.height = 1000;
-    const QString path = files.write("picture.bmp", testing::writeBmp(picture));
-    const auto streamed = openStreamedPicture(inputOf(path));
-    ASSERT_NE(streamed, nullptr);
-    ASSERT_TRUE(QFile::resize(path, 10000));
-    std::vector<ColorValue> row(1000);
+    picture.width = 300;
+    picture.height = 300;
+    const QByteArray bytes = testing::writeBmp(picture);
+    const QString path = files.write("picture.bmp", bytes);
+    const PictureInput input = PictureInput::fromFile(path.toStdString());
+    ASSERT_TRUE(QFile::resize(path, 5000));
+    EXPECT_EQ(input.size(), static_cast<std::size_t>(bytes.size()));
+    ASSERT_EQ(input.bytes().size(), 5000u);
+    EXPECT_TRUE(std::equal(input.bytes().begin(), input.bytes().end(),
+                           reinterpret_cast<const unsigned char*>(bytes.constData())));
     try {
-        for (int y = 0; y < picture.height; ++y) {
-            streamed->readRow(y, row.data());
-        }
-        ADD_FAILURE() << "every row read from a shortened file";
+        decodePictureContents(input.bytes());
+        ADD_FAILURE() << "a shortened bitmap decoded";
     } catch (const PictureError& error) {
-        EXPECT_STREQ(error.what(), "File shortened while it was read");
+        EXPECT_STREQ(error.what(), "Bitmap image is not valid (file too short for its pixels)");
     }
 }
 
-// A 24 MiB bitmap read row by row keeps only a few megabytes of it mapped in, in both directions.
-TEST(StreamedBitmap, GivesBackTheFilesPagesBehindTheReader) {
+// A 24 MiB bitmap read row by row, in both directions, is never read into memory whole.
+TEST(StreamedBitmap, NeverHoldsTheWholeFile) {
     const TemporaryFiles files;
     for (const bool topDown : {false, true}) {
         SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
@@ -457,22 +492,17 @@ TEST(StreamedBitmap, GivesBackTheFilesPagesBehindTheReader) {
         const auto streamed = openStreamedPicture(input);
         ASSERT_NE(streamed, nullptr);
         std::vector<ColorValue> row(4096);
-        std::size_t largest = 0;
         for (int y = 0; y < picture.height; ++y) {
             streamed->readRow(y, row.data());
             ASSERT_EQ(row[5], colorValueOf(static_cast<QRgb>(5 * 31 + y)));
-            if (y % 256 == 255) {
-                largest = std::max(largest, residentKibibytesOfMappingAt(input->bytes().data()));
-            }
         }
-        EXPECT_GT(largest, 0u);
-        EXPECT_LE(largest, 8u * 1024) << "KiB of the 24 MiB file mapped in at once";
+        EXPECT_FALSE(input->heldInMemory());
     }
 }
 
-// A 16 MiB RLE8 bitmap of literals: neither the check on opening nor the rows read after it keep
-// more than a few megabytes of the file mapped in.
-TEST(StreamedRleBitmap, GivesBackTheFilesPagesBehindTheCheckAndTheReader) {
+// A 16 MiB RLE8 bitmap of literals: neither the check on opening nor the rows read after it read
+// the file into memory whole.
+TEST(StreamedRleBitmap, NeverHoldsTheWholeFile) {
     const TemporaryFiles files;
     BmpPicture picture;
     picture.width = 4096;
@@ -484,20 +514,15 @@ TEST(StreamedRleBitmap, GivesBackTheFilesPagesBehindTheCheckAndTheReader) {
     picture.pixel = [](int x, int y) { return static_cast<std::uint32_t>(x * 7 + y * 3) % 256; };
     const QString path = files.write("big.bmp", testing::writeRleBmp(picture, 4096));
     const auto input = inputOf(path);
-    ASSERT_GT(input->bytes().size(), std::size_t{16} << 20);
+    ASSERT_GT(input->size(), std::size_t{16} << 20);
     const auto streamed = openStreamedPicture(input);
     ASSERT_NE(streamed, nullptr);
-    std::size_t largest = residentKibibytesOfMappingAt(input->bytes().data());
     std::vector<ColorValue> row(4096);
     for (int y = 0; y < picture.height; ++y) {
         streamed->readRow(y, row.data());
         ASSERT_EQ(row[5], colorValueOf(picture.palette[(5 * 7 + y * 3) % 256]));
-        if (y % 256 == 255) {
-            largest = std::max(largest, residentKibibytesOfMappingAt(input->bytes().data()));
-        }
     }
-    EXPECT_GT(largest, 0u);
-    EXPECT_LE(largest, 8u * 1024) << "KiB of the 16 MiB file mapped in at once";
+    EXPECT_FALSE(input->heldInMemory());
 }
 
 // ---- PNG ------------------------------------------------------------------------------------
