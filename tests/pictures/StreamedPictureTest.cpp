@@ -90,9 +90,9 @@ std::string firstDifference(const std::vector<ColorValue>& streamed,
 // Streams the file at path and compares it with the whole-picture decoder, the pixel picked by
 // colorAt included. Returns false when the file does not stream.
 bool expectStreamsAsDecodedWhole(const QString& path) {
-    const auto input = inputOf(path);
-    const DecodedPicture decoded = decodePictureContents(input->bytes());
-    const std::unique_ptr<StreamedPicture> streamed = openStreamedPicture(input);
+    // An input of its own for each, so that the streamed reader reads the file, not a copy.
+    const DecodedPicture decoded = decodePictureContents(inputOf(path)->bytes());
+    const std::unique_ptr<StreamedPicture> streamed = openStreamedPicture(inputOf(path));
     if (!streamed) {
         return false;
     }
@@ -744,6 +744,105 @@ TEST(StreamedPng, TooLargeIsRefusedBeforeAnyRow) {
         ADD_FAILURE() << "a picture wider than 16384 pixels streams";
     } catch (const PictureError& error) {
         EXPECT_STREQ(error.what(), "Picture too large (16385 x 1 pixels; at most 16384 x 16384)");
+    }
+}
+
+// ---- Netpbm ---------------------------------------------------------------------------------
+
+// A Netpbm file of width x height pixels whose samples are sample(x, y, channel) (below maxval).
+QByteArray netpbm(const char* header, int width, int height, int channels, int maxval,
+                  int (*sample)(int x, int y, int channel)) {
+    QByteArray file(header);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const int value = sample(x, y, c) % (maxval + 1);
+                if (maxval > 255) {
+                    file += static_cast<char>(value >> 8);
+                }
+                file += static_cast<char>(value & 0xFF);
+            }
+        }
+    }
+    return file;
+}
+
+int spread(int x, int y, int channel) {
+    return x * 7919 + y * 104729 + channel * 37;
+}
+
+// Alpha 0 on every fifth pixel, so that holes show; other channels spread.
+int withHoles(int x, int y, int channel) {
+    return channel == 3 && (x + y) % 5 == 0 ? 0 : spread(x, y, channel) | 1;
+}
+
+// Raw PGM, PPM and PAM (and PBM's packed bits) stream, pixel for pixel as decoded whole: odd
+// widths, 16-bit samples, maxvals that scale, alpha holes, and a raster spanning many stretches.
+TEST(StreamedNetpbm, RawRastersMatchTheWholePicture) {
+    const TemporaryFiles files;
+    QByteArray bits("P4\n# packed\n13 5\n");
+    for (int i = 0; i < 2 * 5; ++i) {
+        bits += static_cast<char>(i * 37 + 11);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"bits.pbm", bits},
+        {"grey.pgm", netpbm("P5 13 7 255\n", 13, 7, 1, 255, spread)},
+        {"grey16.pgm", netpbm("P5\n13 7\n1000\n", 13, 7, 1, 1000, spread)},
+        {"colour.ppm", netpbm("P6\n# a comment\n13 7\n31\n", 13, 7, 3, 31, spread)},
+        {"colour16.ppm", netpbm("P6 5 3 65535\n", 5, 3, 3, 65535, spread)},
+        {"alpha.pam",
+         netpbm("P7\nWIDTH 13\nHEIGHT 7\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", 13, 7,
+                4, 255, withHoles)},
+        {"greyalpha.pam",
+         netpbm("P7\nWIDTH 9\nHEIGHT 4\nDEPTH 2\nMAXVAL 300\nENDHDR\n", 9, 4, 2, 300, spread)},
+        {"large.ppm", netpbm("P6 1001 700 255\n", 1001, 700, 3, 255, spread)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(expectStreamsAsDecodedWhole(files.write(c.name, c.bytes)));
+    }
+}
+
+// Plain (text) rasters have no fixed place per row and are decoded whole; a damaged header or a
+// raster cut short is refused on opening with the whole decoder's words, and a sample above
+// maxval part of the way down after the rows before it.
+TEST(StreamedNetpbm, PlainRastersAndDamage) {
+    const TemporaryFiles files;
+    EXPECT_EQ(openStreamedPicture(inputOf(files.write("plain.pgm", "P2 2 1 255\n0 255\n"))),
+              nullptr);
+    for (const auto& [name, bytes] : {std::pair{"short.ppm", QByteArray("P6 4 4 255\n\1\2\3")},
+                                      std::pair{"header.pgm", QByteArray("P5 4 x 255\n")}}) {
+        SCOPED_TRACE(name);
+        const QString path = files.write(name, bytes);
+        std::string whole;
+        try {
+            decodePictureContents(inputOf(path)->bytes());
+        } catch (const PictureError& error) {
+            whole = error.what();
+        }
+        ASSERT_FALSE(whole.empty());
+        try {
+            openStreamedPicture(inputOf(path));
+            ADD_FAILURE() << "opened";
+        } catch (const PictureError& error) {
+            EXPECT_EQ(error.what(), whole);
+        }
+    }
+    QByteArray above = netpbm("P5 3 3 200\n", 3, 3, 1, 200, spread);
+    above[above.size() - 2] = static_cast<char>(201);
+    const auto streamed = openStreamedPicture(inputOf(files.write("above.pgm", above)));
+    ASSERT_NE(streamed, nullptr);
+    std::vector<ColorValue> row(3);
+    streamed->readRow(0, row.data());
+    streamed->readRow(1, row.data());
+    try {
+        streamed->readRow(2, row.data());
+        ADD_FAILURE() << "a sample above maxval read";
+    } catch (const PictureError& error) {
+        EXPECT_STREQ(error.what(), "PGM image is not valid (sample above maxval)");
     }
 }
 
