@@ -159,7 +159,7 @@ QString metafileRendererPath() {
 QImage renderMetafileContained(MetafileKind kind, std::span<const unsigned char> file) {
     const std::optional<MetafileFrame> frame = readMetafileFrame(kind, file);
     if (!frame) {
-        return {};
+        throw PictureError::invalid(PictureFormat::Metafile);
     }
     const FileDescriptor metafile = sealedCopyOf(file);
     const FileDescriptor picture = pictureMemoryFor(frame->pixels);
@@ -176,10 +176,11 @@ QImage renderMetafileContained(MetafileKind kind, std::span<const unsigned char>
     if (outcome.end == ProcessOutcome::End::Exited && outcome.code == renderer::Status::NoFonts) {
         throw PictureError(PictureProblem::Renderer, PictureFormat::Metafile, missingFontsMessage);
     }
-    if (!outcome.succeeded()) {
-        return {};
+    QImage image = outcome.succeeded() ? pictureIn(picture.get(), frame->pixels) : QImage();
+    if (image.isNull()) {
+        throw PictureError::invalid(PictureFormat::Metafile);
     }
-    return pictureIn(picture.get(), frame->pixels);
+    return image;
 }
 
 } // namespace pictures

@@ -113,9 +113,6 @@ DecodedPicture decodeMetafileContents(std::span<const unsigned char> bytes,
     DecodedPicture picture;
     picture.format = PictureFormat::Metafile;
     picture.image = renderMetafileContained(*kind, bytes);
-    if (picture.image.isNull()) {
-        throw PictureError::invalid(PictureFormat::Metafile);
-    }
     picture.transparentHoles = true;
     return picture;
 }
