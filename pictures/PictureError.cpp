@@ -2,6 +2,8 @@
 
 #include "pictures/SizeCap.h"
 
+#include <iterator>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,29 +12,11 @@ namespace pictures {
 namespace {
 
 std::string nounOf(PictureFormat format) {
-    switch (format) {
-    case PictureFormat::Bitmap:
-        return "Bitmap";
-    case PictureFormat::Png:
-        return "PNG";
-    case PictureFormat::Gif:
-        return "GIF";
-    case PictureFormat::Jpeg:
-        return "JPEG";
-    case PictureFormat::Netpbm:
-        return "Netpbm";
-    case PictureFormat::WebP:
-        return "WebP";
-    case PictureFormat::Tiff:
-        return "TIFF";
-    case PictureFormat::Icon:
-        return "Icon";
-    case PictureFormat::Metafile:
-        return "Metafile";
-    case PictureFormat::Unknown:
-        break;
-    }
-    return "Picture";
+    // In the order of PictureFormat.
+    constexpr const char* nouns[] = {"Bitmap", "PNG",  "GIF",  "JPEG",     "Netpbm",
+                                     "WebP",   "TIFF", "Icon", "Metafile", "Picture"};
+    static_assert(std::size(nouns) == static_cast<std::size_t>(PictureFormat::Unknown) + 1);
+    return nouns[static_cast<std::size_t>(format)];
 }
 
 // "Bitmap image", "PPM image", but a metafile is no image: "Metafile".
