@@ -1,6 +1,7 @@
 // The command line's streamed readers against the whole-picture decoder: the same colour values
-// row for row, for bitmaps of every uncompressed layout and PNG of every colour type, rows asked
-// for only in order, damage reported after the rows before it, and the input's pages given back.
+// row for row, for bitmaps of every uncompressed layout, RLE bitmaps, PNG of every colour type and
+// raw Netpbm, rows asked for only in order, damage reported after the rows before it, a file
+// shortened while read refused, and the file never read into memory whole.
 #include "pictures/StreamedPicture.h"
 
 #include "conversion/ColorValue.h"
@@ -15,7 +16,6 @@
 #include "tests/pictures/TemporaryFiles.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -400,7 +400,6 @@ TEST(StreamedPicture, RowsOnlyInOrderFromTheTop) {
     }
 }
 
-// The resident part of a file's mapping, from the kernel's own account of this process.
 // Rows are read from the file as they are needed: a file cut short after it was opened (another
 // program rewriting it) ends the reading with an error, never a SIGBUS or made-up pixels, whether
 // its rows are stored plain, compressed by RLE or in a PNG's stream.
