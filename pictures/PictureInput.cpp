@@ -93,6 +93,9 @@ std::vector<unsigned char> PictureInput::head(std::size_t count) const {
 
 const char* PictureInput::tryCopy(std::size_t offset, std::size_t size,
                                   unsigned char* out) const noexcept {
+    if (size == 0) {
+        return nullptr; // out may be null then, which memcpy must not be given
+    }
     if (m_whole || m_file.get() < 0) {
         if (offset > m_read.size() || size > m_read.size() - offset) {
             return shortened;
