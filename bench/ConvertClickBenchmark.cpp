@@ -77,8 +77,8 @@ protected:
 std::unique_ptr<TForm1> windowWithPhotograph() {
     auto form = std::make_unique<TForm1>();
     form->show();
-    pictures::Graphic graphic;
-    graphic.kind = pictures::GraphicKind::Bitmap;
+    pictures::DecodedPicture graphic;
+    graphic.format = pictures::PictureFormat::Bitmap;
     graphic.image = photograph();
     form->Image1->setGraphic(std::move(graphic));
     return form;

@@ -26,13 +26,12 @@ std::string displayName(const std::string& name, const char* stream) {
     return name == standardStream ? stream : name;
 }
 
-// A file is mapped without reading it in: a streamed reader brings in the pages it needs and
-// gives them back behind itself; anything decoded whole has them all mapped in first.
+// A file is not read in when opened: a streamed reader reads the parts it needs as it goes, and
+// anything decoded whole is read in at once.
 std::shared_ptr<const pictures::PictureInput> openInput(const std::string& picture) {
     return std::make_shared<const pictures::PictureInput>(
-        picture == standardStream
-            ? pictures::PictureInput::fromStandardInput()
-            : pictures::PictureInput::fromFile(picture, pictures::PictureInput::Paging::OnDemand));
+        picture == standardStream ? pictures::PictureInput::fromStandardInput()
+                                  : pictures::PictureInput::fromFile(picture));
 }
 
 // The picture as the conversion reads it: streamed where the format allows, or else decoded whole
@@ -56,9 +55,9 @@ Source openSource(const std::string& picture, const Options& options) {
         source.holes = source.streamed->hasHoles();
         return source;
     }
-    input->populate();
-    pictures::DecodedPicture decoded =
-        pictures::decodePictureContents(input->bytes(), {.iconSize = options.iconSize});
+    pictures::ContentsOptions contents;
+    contents.icon.size = options.iconSize;
+    pictures::DecodedPicture decoded = pictures::decodePictureContents(input->bytes(), contents);
     source.image = std::move(decoded.image);
     source.holes = decoded.transparentHoles;
     return source;

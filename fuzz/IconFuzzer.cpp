@@ -1,15 +1,23 @@
 // Windows icons, as the window loads .ico files.
 #include "fuzz/FuzzApplication.h"
-#include "pictures/IconFile.h"
+#include "pictures/IconContents.h"
+#include "pictures/PictureError.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QImage image = pictures::decodeIcon({data, size});
-    if (!image.isNull() && image.format() != QImage::Format_ARGB32) {
-        std::abort();
+    pictures::IconChoice window;
+    window.rule = pictures::IconChoice::Rule::NearestStandard;
+    window.cursors = false;
+    try {
+        const QImage image = pictures::decodeIconContents({data, size}, window).image;
+        if (image.format() != QImage::Format_ARGB32) {
+            std::abort();
+        }
+    } catch (const pictures::PictureError&) {
+        // Refused, as the window refuses it.
     }
     return 0;
 }

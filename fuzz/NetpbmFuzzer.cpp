@@ -1,6 +1,6 @@
 // quadrino-convert's own Netpbm reader (PBM, PGM, PPM plain and raw, PAM).
 #include "fuzz/FuzzApplication.h"
-#include "pictures/NetpbmFile.h"
+#include "pictures/NetpbmContents.h"
 #include "pictures/PictureError.h"
 
 #include <cstddef>

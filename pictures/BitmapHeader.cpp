@@ -1,6 +1,8 @@
 #include "pictures/BitmapHeader.h"
 
 #include "pictures/ByteReading.h"
+#include "pictures/PictureError.h"
+#include "pictures/SizeCap.h"
 
 #include <algorithm>
 #include <bit>
@@ -80,8 +82,12 @@ const char* describe(BitmapProblem problem) {
     return "unknown problem";
 }
 
-BitmapProblem parseBitmapHeader(std::span<const unsigned char> file, BitmapLayout& layout) {
-    const std::uint64_t fileSize = file.size();
+[[noreturn]] void refuseBitmap(BitmapProblem problem) {
+    throw PictureError::invalid(PictureFormat::Bitmap, describe(problem));
+}
+
+BitmapProblem parseBitmapHeader(std::span<const unsigned char> file, std::uint64_t fileSize,
+                                BitmapLayout& layout) {
     if (fileSize < fileHeaderSize + 4) {
         return BitmapProblem::TooShort;
     }
@@ -176,7 +182,7 @@ BitmapProblem parseBitmapHeader(std::span<const unsigned char> file, BitmapLayou
     }
     layout.topDown = height < 0;
     height = height < 0 ? -height : height;
-    if (width > maxBitmapDimension || height > maxBitmapDimension) {
+    if (width > maxPictureDimension || height > maxPictureDimension) {
         return BitmapProblem::TooLarge;
     }
     const bool rle = layout.compression == BitmapCompression::Rle8 ||

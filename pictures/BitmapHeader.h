@@ -9,12 +9,8 @@
 
 namespace pictures {
 
-// The largest width and height a bitmap may have. A 16384 x 16384 picture already takes 1 GiB as
-// 32-bit pixels; anything larger is refused before a single pixel is allocated.
-inline constexpr int maxBitmapDimension = 16384;
-
-// Why a file is not a bitmap we can read. Each rejection has its own reason so that tests and
-// debugging can tell them apart; the user sees one message for all of them.
+// Why a file is not a bitmap we can read. Each rejection has its own reason, which the command
+// line shows in brackets; the window shows one message for all of them.
 enum class BitmapProblem {
     None,
     TooShort,               // fewer bytes than the file and info headers need
@@ -26,7 +22,7 @@ enum class BitmapProblem {
     CompressionMismatch,    // RLE8 without 8 bits, RLE4 without 4, bit fields without 16 or 32
     BadWidth,               // width below 1
     BadHeight,              // height 0
-    TooLarge,               // width or height above maxBitmapDimension
+    TooLarge,               // width or height above maxPictureDimension
     TopDownRle,             // RLE rows can only run bottom-up
     BadMasks,               // a bit field mask whose bits are not contiguous
     BadPaletteSize,         // more palette entries than the file can hold
@@ -42,6 +38,9 @@ enum class BitmapProblem {
 };
 
 const char* describe(BitmapProblem problem);
+
+// Throws the Invalid pictures::PictureError of a bitmap, with the problem as its reason.
+[[noreturn]] void refuseBitmap(BitmapProblem problem);
 
 enum class BitmapCompression { None, Rle8, Rle4, BitFields };
 
@@ -64,9 +63,15 @@ struct BitmapLayout {
     std::uint64_t profileSize = 0;
 };
 
-// Parses and validates the file and info headers, the masks and the palette of a BMP file held in
-// memory. Nothing proportional to the picture's size is allocated here: the pixel array of an
+// Every byte the headers, masks and palette of a BMP file can take: the largest info header, its
+// masks and 256 four-byte palette entries.
+inline constexpr std::size_t bitmapHeadSize = 2048;
+
+// Parses and validates the file and info headers, the masks and the palette of a BMP file of
+// fileSize bytes whose first bytes are head: at least bitmapHeadSize of them, or the whole file.
+// Nothing proportional to the picture's size is allocated here: the pixel array of an
 // uncompressed bitmap is checked to fit in the file before anyone allocates an image for it.
-BitmapProblem parseBitmapHeader(std::span<const unsigned char> file, BitmapLayout& layout);
+BitmapProblem parseBitmapHeader(std::span<const unsigned char> head, std::uint64_t fileSize,
+                                BitmapLayout& layout);
 
 } // namespace pictures

@@ -52,8 +52,9 @@ QString besideTheProgram() {
 }
 
 [[noreturn]] void throwCannotStart(int error) {
-    throw PictureError("Cannot start the metafile renderer \"" +
-                       metafileRendererPath().toStdString() + "\". " + std::strerror(error));
+    throw PictureError(PictureProblem::Renderer, PictureFormat::Metafile,
+                       "Cannot start the metafile renderer \"" +
+                           metafileRendererPath().toStdString() + "\". " + std::strerror(error));
 }
 
 bool writeAll(int fd, std::span<const unsigned char> bytes) {
@@ -160,7 +161,7 @@ QString metafileRendererPath() {
 QImage renderMetafileContained(MetafileKind kind, std::span<const unsigned char> file) {
     const std::optional<MetafileFrame> frame = readMetafileFrame(kind, file);
     if (!frame) {
-        return {};
+        throw PictureError::invalid(PictureFormat::Metafile);
     }
     const FileDescriptor metafile = sealedCopyOf(file);
     const FileDescriptor picture = pictureMemoryFor(frame->pixels);
@@ -175,12 +176,13 @@ QImage renderMetafileContained(MetafileKind kind, std::span<const unsigned char>
         throwCannotStart(error.error());
     }
     if (outcome.end == ProcessOutcome::End::Exited && outcome.code == renderer::Status::NoFonts) {
-        throw PictureError(missingFontsMessage);
+        throw PictureError(PictureProblem::Renderer, PictureFormat::Metafile, missingFontsMessage);
     }
-    if (!outcome.succeeded()) {
-        return {};
+    QImage image = outcome.succeeded() ? pictureIn(picture.get(), frame->pixels) : QImage();
+    if (image.isNull()) {
+        throw PictureError::invalid(PictureFormat::Metafile);
     }
-    return pictureIn(picture.get(), frame->pixels);
+    return image;
 }
 
 } // namespace pictures

@@ -11,10 +11,10 @@ namespace pictures {
 
 // Draws a metafile in quadrino-metafile-renderer, a process of its own with limits on memory,
 // processor and wall-clock time, so that a fault in the converter libraries cannot touch the
-// program. Gives a Format_ARGB32 image of the natural size, or a null image when the file is
-// damaged or the renderer crashed, hit a limit or returned anything but a picture of the size
-// the file's header gives. Throws pictures::PictureError when the renderer cannot be started,
-// and with missingFontsMessage when libwmf has no fonts, which no file can mend.
+// program. Gives a Format_ARGB32 image of the natural size. Throws pictures::PictureError: Invalid
+// when the file is damaged or the renderer crashed, hit a limit or returned anything but a
+// picture of the size the file's header gives; Renderer when the renderer cannot be started, and
+// with missingFontsMessage when libwmf has no fonts, which no file can mend.
 QImage renderMetafileContained(MetafileKind kind, std::span<const unsigned char> file);
 
 inline constexpr const char* missingFontsMessage =

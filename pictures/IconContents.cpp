@@ -1,11 +1,10 @@
 #include "pictures/IconContents.h"
 
-#include "pictures/BitmapFile.h"
-#include "pictures/BitmapHeader.h"
 #include "pictures/ByteReading.h"
 #include "pictures/IconDirectory.h"
 #include "pictures/MemoryImageReader.h"
 #include "pictures/PictureError.h"
+#include "pictures/SizeCap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,11 +21,14 @@ namespace pictures {
 namespace {
 
 [[noreturn]] void invalid(const char* reason) {
-    throw PictureError(std::string("Icon image is not valid (") + reason + ")");
+    throw PictureError::invalid(PictureFormat::Icon, reason);
 }
 
-std::vector<IconEntry> entriesOf(std::span<const unsigned char> file) {
+std::vector<IconEntry> entriesOf(std::span<const unsigned char> file, bool cursors) {
     IconDirectory directory = readIconDirectory(file);
+    if (directory.cursor && !cursors) {
+        invalid("a cursor");
+    }
     switch (directory.problem) {
     case IconDirectoryProblem::None:
         break;
@@ -40,14 +42,21 @@ std::vector<IconEntry> entriesOf(std::span<const unsigned char> file) {
     return std::move(directory.entries);
 }
 
-std::size_t chosenEntry(const std::vector<IconEntry>& entries, std::optional<int> size) {
+std::size_t chosenEntry(const std::vector<IconEntry>& entries, const IconChoice& choice) {
+    const std::optional<int> size = choice.size;
     std::optional<std::size_t> best;
-    const auto better = [&entries, &best](std::size_t i) {
+    const auto distance = [](const IconEntry& entry) {
+        return std::abs(entry.width - 32) + std::abs(entry.height - 32);
+    };
+    const auto better = [&entries, &best, &choice, &distance](std::size_t i) {
         if (!best) {
             return true;
         }
         const IconEntry& a = entries[i];
         const IconEntry& b = entries[*best];
+        if (choice.rule == IconChoice::Rule::NearestStandard) {
+            return distance(a) < distance(b);
+        }
         const std::int64_t pixels = std::int64_t{a.width} * a.height;
         const std::int64_t bestPixels = std::int64_t{b.width} * b.height;
         return pixels > bestPixels || (pixels == bestPixels && a.bitsPerPixel > b.bitsPerPixel);
@@ -70,8 +79,9 @@ std::size_t chosenEntry(const std::vector<IconEntry>& entries, std::optional<int
                 sizes += (sizes.empty() ? "" : ", ") + text;
             }
         }
-        throw PictureError("Icon has no " + std::to_string(*size) + " x " + std::to_string(*size) +
-                           " image (it has " + sizes + ")");
+        throw PictureError(PictureProblem::NoIconOfSize, PictureFormat::Icon,
+                           std::to_string(*size) + " x " + std::to_string(*size) +
+                               " image (it has " + sizes + ")");
     }
     return *best;
 }
@@ -142,16 +152,14 @@ void refuseLargeImage(std::span<const unsigned char> file, const IconEntry& entr
         width = std::abs(std::int64_t{readLe32Signed(image, 4)});
         height = std::abs(std::int64_t{readLe32Signed(image, 8)}) / 2;
     }
-    if (width > maxBitmapDimension || height > maxBitmapDimension) {
-        tooLarge(width, height);
-    }
+    checkSizeCap(PictureFormat::Icon, width, height);
 }
 
 } // namespace
 
-DecodedPicture decodeIconContents(std::span<const unsigned char> file, std::optional<int> size) {
-    const std::vector<IconEntry> entries = entriesOf(file);
-    const std::size_t chosen = chosenEntry(entries, size);
+DecodedPicture decodeIconContents(std::span<const unsigned char> file, const IconChoice& choice) {
+    const std::vector<IconEntry> entries = entriesOf(file, choice.cursors);
+    const std::size_t chosen = chosenEntry(entries, choice);
     refuseLargeImage(file, entries[chosen]);
 
     MemoryImageReader icon(file, "ico");
@@ -164,10 +172,9 @@ DecodedPicture decodeIconContents(std::span<const unsigned char> file, std::opti
         invalid("damaged image");
     }
     // The image's own header, not the directory, gives its size.
-    if (image.width() > maxBitmapDimension || image.height() > maxBitmapDimension) {
-        tooLarge(image.width(), image.height());
-    }
+    checkSizeCap(PictureFormat::Icon, image.width(), image.height());
     DecodedPicture picture;
+    picture.format = PictureFormat::Icon;
     picture.image = image.convertToFormat(QImage::Format_ARGB32);
     if (picture.image.isNull()) {
         invalid("out of memory");

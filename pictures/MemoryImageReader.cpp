@@ -1,6 +1,6 @@
 #include "pictures/MemoryImageReader.h"
 
-#include "pictures/BitmapFile.h"
+#include "pictures/BitmapContents.h"
 
 namespace pictures {
 

@@ -8,7 +8,7 @@
 
 namespace pictures {
 
-// Qt's image reader over bytes held elsewhere (a mapped file or standard input's copy), without
+// Qt's image reader over bytes held elsewhere (a file read into memory, standard input), without
 // copying them. The format is forced, so contents of another kind never reach that kind's reader,
 // and Qt's allocation limit is raised to our size cap before anything is read.
 class MemoryImageReader {

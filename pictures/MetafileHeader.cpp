@@ -3,6 +3,7 @@
 #include "pictures/BitmapHeader.h"
 #include "pictures/ByteReading.h"
 #include "pictures/PackedBitmap.h"
+#include "pictures/SizeCap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,8 @@ namespace pictures {
 namespace {
 
 bool sensibleSize(std::int64_t width, std::int64_t height) {
-    return width >= 1 && height >= 1 && width <= maxBitmapDimension && height <= maxBitmapDimension;
+    return width >= 1 && height >= 1 && width <= maxPictureDimension &&
+           height <= maxPictureDimension;
 }
 
 // Enhanced metafile records: a 32-bit type and a 32-bit size that includes the type and size.

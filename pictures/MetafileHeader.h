@@ -14,7 +14,7 @@ enum class MetafileKind { Enhanced, Placeable };
 // What a metafile's header says about the picture, read by our own code before any converter
 // library sees the file.
 struct MetafileFrame {
-    // The natural size the metafile is drawn at, 1 to maxBitmapDimension each way.
+    // The natural size the metafile is drawn at, 1 to maxPictureDimension each way.
     QSize pixels;
     // A placeable metafile's frame in points, the unit libwmf's devices work in; zero for an
     // enhanced metafile.

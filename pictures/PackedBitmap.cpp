@@ -1,7 +1,8 @@
 #include "pictures/PackedBitmap.h"
 
-#include "pictures/BitmapFile.h"
+#include "pictures/BitmapContents.h"
 #include "pictures/ByteReading.h"
+#include "pictures/PictureError.h"
 
 #include <cstdint>
 #include <vector>
@@ -62,8 +63,12 @@ bool wellFormedPackedBitmap(std::span<const unsigned char> bitmap) {
     put32(2, file.size());
     put32(10, fileHeaderSize + start);
     std::copy(bitmap.begin(), bitmap.end(), file.begin() + fileHeaderSize);
-    BitmapProblem problem = BitmapProblem::None;
-    return !decodeBitmap(file, problem).isNull();
+    try {
+        decodeBitmapContents(file);
+        return true;
+    } catch (const PictureError&) {
+        return false;
+    }
 }
 
 } // namespace pictures

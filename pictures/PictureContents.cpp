@@ -1,12 +1,12 @@
 #include "pictures/PictureContents.h"
 
-#include "pictures/BitmapFile.h"
-#include "pictures/BitmapHeader.h"
+#include "pictures/BitmapContents.h"
+#include "pictures/ByteReading.h"
 #include "pictures/ContainedRendering.h"
-#include "pictures/IconContents.h"
 #include "pictures/MemoryImageReader.h"
-#include "pictures/NetpbmFile.h"
+#include "pictures/NetpbmContents.h"
 #include "pictures/PictureError.h"
+#include "pictures/SizeCap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,58 +26,7 @@ bool startsWith(std::span<const unsigned char> bytes, std::initializer_list<unsi
 
 } // namespace
 
-[[noreturn]] void tooLarge(std::int64_t width, std::int64_t height) {
-    throw PictureError("Picture too large (" + std::to_string(width) + " x " +
-                       std::to_string(height) + " pixels; at most " +
-                       std::to_string(maxBitmapDimension) + " x " +
-                       std::to_string(maxBitmapDimension) + ")");
-}
-
 namespace {
-
-std::int64_t littleEndian(std::span<const unsigned char> bytes, std::size_t at, std::size_t size) {
-    std::uint64_t value = 0;
-    for (std::size_t i = size; i-- > 0;) {
-        value = value << 8 | bytes[at + i];
-    }
-    // Sign-extend 32-bit fields: a negative height means rows run top-down.
-    return size == 4 ? static_cast<std::int32_t>(value) : static_cast<std::int64_t>(value);
-}
-
-} // namespace
-
-BitmapLayout validBitmapLayout(std::span<const unsigned char> bytes) {
-    BitmapLayout layout;
-    const BitmapProblem problem = parseBitmapHeader(bytes, layout);
-    if (problem == BitmapProblem::TooLarge) {
-        // The parser stops before it records the size; the headers were long enough to get here.
-        // An OS/2 core header (12 bytes) has 16-bit sizes, every later one 32-bit.
-        const std::size_t field = littleEndian(bytes, 14, 4) == 12 ? 2 : 4;
-        const std::int64_t height = littleEndian(bytes, 18 + field, field);
-        tooLarge(littleEndian(bytes, 18, field), height < 0 ? -height : height);
-    }
-    if (problem == BitmapProblem::None && !usableColorProfile(bytes, layout)) {
-        throw PictureError(std::string("Bitmap image is not valid (") +
-                           describe(BitmapProblem::UnsupportedProfile) + ")");
-    }
-    if (problem != BitmapProblem::None) {
-        throw PictureError(std::string("Bitmap image is not valid (") + describe(problem) + ")");
-    }
-    return layout;
-}
-
-namespace {
-
-DecodedPicture decodeBitmapContents(std::span<const unsigned char> bytes) {
-    validBitmapLayout(bytes);
-    BitmapProblem problem = BitmapProblem::None;
-    DecodedPicture picture;
-    picture.image = decodeBitmap(bytes, problem);
-    if (picture.image.isNull()) {
-        throw PictureError(std::string("Bitmap image is not valid (") + describe(problem) + ")");
-    }
-    return picture;
-}
 
 // Walks a PNG's chunks up to IEND. libpng reports a file that ends early by printing to standard
 // error itself before Qt learns of it, so truncation is caught here first.
@@ -108,50 +57,42 @@ void refuseLargeGifScreen(std::span<const unsigned char> bytes) {
     if (bytes.size() < screenFields) {
         return; // Qt reports the file as truncated
     }
-    const std::int64_t width = littleEndian(bytes, 6, 2);
-    const std::int64_t height = littleEndian(bytes, 8, 2);
-    if (width > maxBitmapDimension || height > maxBitmapDimension) {
-        tooLarge(width, height);
-    }
+    checkSizeCap(PictureFormat::Gif, readLe16(bytes, 6), readLe16(bytes, 8));
 }
 
 // The format is forced, so contents recognised as one kind never reach another kind's reader.
-DecodedPicture decodeWithQt(std::span<const unsigned char> bytes, const char* format,
-                            const char* name) {
+DecodedPicture decodeWithQt(std::span<const unsigned char> bytes, PictureFormat kind,
+                            const char* format) {
     // WebP and TIFF come from a plugin package of their own, which a machine may lack.
     if (!QImageReader::supportedImageFormats().contains(format)) {
-        throw PictureError(std::string(name) +
-                           " pictures need Qt's image format plugins (qt6-image-formats-plugins)");
+        throw PictureError(PictureProblem::NeedsPlugin, kind);
     }
     MemoryImageReader memoryReader(bytes, format);
     QImageReader& reader = memoryReader.reader();
     // Pictures whose files say they are rotated are converted as stored, like bitmaps.
     reader.setAutoTransform(false);
     // Qt's reason where it has one worth showing; libpng's errors reach us only as "Unknown".
-    const auto invalid = [name, &reader] {
-        std::string message = std::string(name) + " image is not valid";
-        if (reader.error() != QImageReader::UnknownError) {
-            message += " (" + reader.errorString().toStdString() + ")";
-        }
-        return PictureError(message);
+    const auto invalid = [kind, &reader] {
+        return PictureError::invalid(kind, reader.error() != QImageReader::UnknownError
+                                               ? reader.errorString().toStdString()
+                                               : std::string());
     };
     // Every reader reports the size from the header before it allocates anything.
     const QSize size = reader.size();
     if (!size.isValid()) {
         throw invalid();
     }
-    if (size.width() > maxBitmapDimension || size.height() > maxBitmapDimension) {
-        tooLarge(size.width(), size.height());
-    }
+    checkSizeCap(kind, size.width(), size.height());
     QImage image = reader.read();
     if (image.isNull()) {
         throw invalid();
     }
     DecodedPicture picture;
+    picture.format = kind;
     const bool alpha = image.hasAlphaChannel();
     picture.image = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (picture.image.isNull()) {
-        throw PictureError(std::string(name) + " image is not valid (out of memory)");
+        throw PictureError::invalid(kind, "out of memory");
     }
     picture.transparentHoles = alpha && std::string_view(format) != "jpeg";
     return picture;
@@ -160,17 +101,18 @@ DecodedPicture decodeWithQt(std::span<const unsigned char> bytes, const char* fo
 // An enhanced metafile or a placeable one, drawn as the window draws it; the renderer's canvas
 // starts transparent, so whatever the drawing leaves untouched becomes a hole. A Windows metafile
 // without the placeable header has no size of its own, and the window cannot draw it either.
-DecodedPicture decodeMetafileContents(std::span<const unsigned char> bytes) {
-    const bool enhanced = startsWith(bytes, {1, 0, 0, 0});
-    if (!enhanced && !startsWith(bytes, {0xD7, 0xCD, 0xC6, 0x9A})) {
-        throw PictureError("Metafile is not valid (no placeable header)");
+DecodedPicture decodeMetafileContents(std::span<const unsigned char> bytes,
+                                      std::optional<MetafileKind> kind) {
+    if (!kind) {
+        const bool enhanced = startsWith(bytes, {1, 0, 0, 0});
+        if (!enhanced && !startsWith(bytes, {0xD7, 0xCD, 0xC6, 0x9A})) {
+            throw PictureError::invalid(PictureFormat::Metafile, "no placeable header");
+        }
+        kind = enhanced ? MetafileKind::Enhanced : MetafileKind::Placeable;
     }
     DecodedPicture picture;
-    picture.image =
-        renderMetafileContained(enhanced ? MetafileKind::Enhanced : MetafileKind::Placeable, bytes);
-    if (picture.image.isNull()) {
-        throw PictureError("Metafile is not valid");
-    }
+    picture.format = PictureFormat::Metafile;
+    picture.image = renderMetafileContained(*kind, bytes);
     picture.transparentHoles = true;
     return picture;
 }
@@ -214,35 +156,40 @@ PictureFormat pictureFormatOf(std::span<const unsigned char> bytes) {
     return PictureFormat::Unknown;
 }
 
-DecodedPicture decodePictureContents(std::span<const unsigned char> bytes,
+DecodedPicture decodePictureContents(std::span<const unsigned char> bytes, PictureFormat format,
                                      const ContentsOptions& options) {
-    switch (pictureFormatOf(bytes)) {
+    switch (format) {
     case PictureFormat::Bitmap:
         return decodeBitmapContents(bytes);
     case PictureFormat::Png:
         if (!pngChunksComplete(bytes)) {
-            throw PictureError("PNG image is not valid (truncated)");
+            throw PictureError::invalid(PictureFormat::Png, "truncated");
         }
-        return decodeWithQt(bytes, "png", "PNG");
+        return decodeWithQt(bytes, PictureFormat::Png, "png");
     case PictureFormat::Gif:
         refuseLargeGifScreen(bytes);
-        return decodeWithQt(bytes, "gif", "GIF");
+        return decodeWithQt(bytes, PictureFormat::Gif, "gif");
     case PictureFormat::Jpeg:
-        return decodeWithQt(bytes, "jpeg", "JPEG");
+        return decodeWithQt(bytes, PictureFormat::Jpeg, "jpeg");
     case PictureFormat::Netpbm:
         return decodeNetpbm(bytes);
     case PictureFormat::WebP:
-        return decodeWithQt(bytes, "webp", "WebP");
+        return decodeWithQt(bytes, PictureFormat::WebP, "webp");
     case PictureFormat::Tiff:
-        return decodeWithQt(bytes, "tiff", "TIFF");
+        return decodeWithQt(bytes, PictureFormat::Tiff, "tiff");
     case PictureFormat::Icon:
-        return decodeIconContents(bytes, options.iconSize);
+        return decodeIconContents(bytes, options.icon);
     case PictureFormat::Metafile:
-        return decodeMetafileContents(bytes);
+        return decodeMetafileContents(bytes, options.metafile);
     case PictureFormat::Unknown:
         break;
     }
-    throw PictureError("Unknown picture format");
+    throw PictureError(PictureProblem::UnknownKind, PictureFormat::Unknown);
+}
+
+DecodedPicture decodePictureContents(std::span<const unsigned char> bytes,
+                                     const ContentsOptions& options) {
+    return decodePictureContents(bytes, pictureFormatOf(bytes), options);
 }
 
 } // namespace pictures

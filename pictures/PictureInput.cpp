@@ -1,6 +1,5 @@
 #include "pictures/PictureInput.h"
 
-#include "files/FileDescriptor.h"
 #include "pictures/PictureError.h"
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,128 +16,24 @@ namespace pictures {
 namespace {
 
 [[noreturn]] void fail(int error) {
-    throw PictureError(std::strerror(error));
+    throw PictureError::unreadable(std::strerror(error));
 }
 
-std::size_t pageSize() {
-    static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return size;
-}
+constexpr const char* shortened = "File shortened while it was read";
 
-std::size_t pageStart(std::size_t offset) {
-    return offset / pageSize() * pageSize();
-}
-
-} // namespace
-
-PictureInput PictureInput::fromFile(const std::string& path, Paging paging) {
-    const files::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        fail(errno);
-    }
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) {
-        fail(errno);
-    }
-    if (S_ISDIR(status.st_mode)) {
-        fail(EISDIR);
-    }
-    if (!S_ISREG(status.st_mode) || status.st_size == 0) {
-        return readAll(fd.get());
-    }
-    PictureInput input;
-    input.m_size = static_cast<std::size_t>(status.st_size);
-    // Populated at once when a decoder reads every byte: one call beats a page fault per page.
-    const int populate = paging == Paging::Populated ? MAP_POPULATE : 0;
-    void* data = ::mmap(nullptr, input.m_size, PROT_READ, MAP_PRIVATE | populate, fd.get(), 0);
-    if (data == MAP_FAILED) {
-        fail(errno);
-    }
-    input.m_data = static_cast<const unsigned char*>(data);
-    input.m_mapped = true;
-    input.m_file.reset(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
-    if (input.m_file.get() < 0) {
-        fail(errno);
-    }
-    return input;
-}
-
-void PictureInput::populate() const {
-    prefetch(0, m_size);
-}
-
-void PictureInput::prefetch(std::size_t begin, std::size_t end) const {
-    end = std::min(end, m_size);
-    if (!m_mapped || begin >= end) {
-        return;
-    }
-    const std::size_t first = pageStart(begin);
-    void* start = const_cast<unsigned char*>(m_data) + first;
-    // Only advice: a kernel older than 5.14 lacks MADV_POPULATE_READ and reads ahead instead,
-    // and a failure costs page faults, never a wrong byte.
-    if (::madvise(start, end - first, MADV_POPULATE_READ) != 0) {
-        ::madvise(start, end - first, MADV_WILLNEED);
-    }
-}
-
-void PictureInput::release(std::size_t begin, std::size_t end) const {
-    end = std::min(end, m_size);
-    const std::size_t page = pageSize();
-    const std::size_t first = pageStart(begin + page - 1);
-    // The last page of the file may be partly used, yet it is the last: releasing it is safe.
-    const std::size_t last = end == m_size ? end : pageStart(end);
-    if (!m_mapped || first >= last) {
-        return;
-    }
-    // The mapping is private and never written, so dropping its pages loses nothing: they are
-    // the file's and come back from it if touched again.
-    ::madvise(const_cast<unsigned char*>(m_data) + first, last - first, MADV_DONTNEED);
-}
-
-void PictureInput::copy(std::size_t offset, std::size_t size, unsigned char* out) const {
-    if (!m_mapped) {
-        std::memcpy(out, m_data + offset, size);
-        return;
-    }
-    while (size > 0) {
-        const ssize_t got = ::pread(m_file.get(), out, size, static_cast<off_t>(offset));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(errno);
-        }
-        if (got == 0) {
-            throw PictureError("File shortened while it was read");
-        }
-        const auto count = static_cast<std::size_t>(got);
-        out += count;
-        offset += count;
-        size -= count;
-    }
-}
-
-PictureInput PictureInput::fromStandardInput() {
-    return readAll(STDIN_FILENO);
-}
-
-PictureInput PictureInput::fromBytes(std::span<const unsigned char> bytes) {
-    PictureInput input;
-    input.m_read.assign(bytes.begin(), bytes.end());
-    input.m_data = input.m_read.data();
-    input.m_size = input.m_read.size();
-    return input;
-}
-
-PictureInput PictureInput::readAll(int fd) {
-    PictureInput input;
+// Reads fd to its end into buffer, which starts at the size expected (its first guess; it grows
+// as needed) and is cut to what came. A regular file is read at offsets, so its descriptor's own
+// position never matters.
+void readToEnd(int fd, std::vector<unsigned char>& buffer, bool positional) {
     std::size_t used = 0;
-    input.m_read.resize(std::size_t{1} << 16);
     for (;;) {
-        if (used == input.m_read.size()) {
-            input.m_read.resize(input.m_read.size() * 2);
+        if (used == buffer.size()) {
+            buffer.resize(buffer.size() * 2);
         }
-        const ssize_t got = ::read(fd, input.m_read.data() + used, input.m_read.size() - used);
+        unsigned char* into = buffer.data() + used;
+        const std::size_t room = buffer.size() - used;
+        const ssize_t got =
+            positional ? ::pread(fd, into, room, static_cast<off_t>(used)) : ::read(fd, into, room);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -151,28 +45,118 @@ PictureInput PictureInput::readAll(int fd) {
         }
         used += static_cast<std::size_t>(got);
     }
-    input.m_read.resize(used);
-    input.m_data = input.m_read.data();
-    input.m_size = used;
+    buffer.resize(used);
+}
+
+} // namespace
+
+PictureInput PictureInput::fromFile(const std::string& path, Sources sources) {
+    const int flags = O_RDONLY | O_CLOEXEC | (sources == Sources::RegularFiles ? O_NONBLOCK : 0);
+    files::FileDescriptor fd(::open(path.c_str(), flags));
+    if (fd.get() < 0) {
+        fail(errno);
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) {
+        fail(errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        fail(EISDIR);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        if (sources == Sources::RegularFiles) {
+            fail(EINVAL);
+        }
+        return readAll(fd.get());
+    }
+    return PictureInput(std::move(fd), static_cast<std::size_t>(status.st_size));
+}
+
+std::span<const unsigned char> PictureInput::bytes() const {
+    if (m_whole) {
+        return m_read;
+    }
+    // One byte more than the size seen at opening, to tell a file that has grown since; it is
+    // read to its end then, and one that has shrunk ends where it ends now.
+    m_read.resize(m_size + 1);
+    readToEnd(m_file.get(), m_read, true);
+    m_read.shrink_to_fit();
+    m_whole = true;
+    return m_read;
+}
+
+std::vector<unsigned char> PictureInput::head(std::size_t count) const {
+    std::vector<unsigned char> bytes(std::min(count, m_size));
+    copy(0, bytes.size(), bytes.data());
+    return bytes;
+}
+
+const char* PictureInput::tryCopy(std::size_t offset, std::size_t size,
+                                  unsigned char* out) const noexcept {
+    if (size == 0) {
+        return nullptr; // out may be null then, which memcpy must not be given
+    }
+    if (m_whole || m_file.get() < 0) {
+        if (offset > m_read.size() || size > m_read.size() - offset) {
+            return shortened;
+        }
+        std::memcpy(out, m_read.data() + offset, size);
+        return nullptr;
+    }
+    while (size > 0) {
+        const ssize_t got = ::pread(m_file.get(), out, size, static_cast<off_t>(offset));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::strerror(errno);
+        }
+        if (got == 0) {
+            return shortened;
+        }
+        const auto count = static_cast<std::size_t>(got);
+        out += count;
+        offset += count;
+        size -= count;
+    }
+    return nullptr;
+}
+
+void PictureInput::copy(std::size_t offset, std::size_t size, unsigned char* out) const {
+    if (const char* reason = tryCopy(offset, size, out)) {
+        throw PictureError::unreadable(reason);
+    }
+}
+
+PictureInput PictureInput::fromStandardInput() {
+    return readAll(STDIN_FILENO);
+}
+
+PictureInput PictureInput::fromBytes(std::span<const unsigned char> bytes) {
+    PictureInput input;
+    input.m_read.assign(bytes.begin(), bytes.end());
+    input.m_size = input.m_read.size();
+    input.m_whole = true;
     return input;
 }
 
-PictureInput::PictureInput(PictureInput&& other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr))
-    , m_size(std::exchange(other.m_size, 0))
-    , m_mapped(std::exchange(other.m_mapped, false))
-    , m_file(std::move(other.m_file))
-    , m_read(std::move(other.m_read)) {
-    if (!m_mapped) {
-        // The vector's heap block moved with it; point at its new owner.
-        m_data = m_read.data();
-    }
+PictureInput PictureInput::readAll(int fd) {
+    PictureInput input;
+    input.m_read.resize(std::size_t{1} << 16);
+    readToEnd(fd, input.m_read, false);
+    input.m_size = input.m_read.size();
+    input.m_whole = true;
+    return input;
 }
 
-PictureInput::~PictureInput() {
-    if (m_mapped) {
-        ::munmap(const_cast<unsigned char*>(m_data), m_size);
-    }
-}
+PictureInput::PictureInput(files::FileDescriptor file, std::size_t size)
+    : m_size(size)
+    , m_file(std::move(file)) {}
+
+PictureInput::PictureInput(PictureInput&& other) noexcept
+    : m_size(std::exchange(other.m_size, 0))
+    , m_file(std::move(other.m_file))
+    , m_read(std::move(other.m_read))
+    , m_whole(std::exchange(other.m_whole, false)) {}
 
 } // namespace pictures

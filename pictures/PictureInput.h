@@ -9,19 +9,22 @@
 
 namespace pictures {
 
-// All the bytes of a picture given on a command line: a file by name, or standard input. A regular
-// file is mapped, so a large bitmap stays out of the heap; anything else (a pipe, a terminal, a
-// process substitution such as /dev/fd/63) is read to its end.
+// The bytes of a picture, for the window and the command line alike: a file by name, standard
+// input, or bytes already in memory. A regular file stays on disk and is read with pread as a
+// reader asks for its parts, so a file that shrinks while it is read gives an error, never a
+// SIGBUS as a mapping of it would; anything else (a pipe, a terminal, a process substitution such
+// as /dev/fd/63) is read to its end when opened.
 class PictureInput {
 public:
-    // How a mapped file's pages come in: all at once (a decoder that reads every byte), or as they
-    // are touched, for a reader that walks the file and says what it needs through the calls
-    // below.
-    enum class Paging { Populated, OnDemand };
+    // Which files a name may stand for: the window takes regular files only, and opens them
+    // without blocking so that a FIFO chosen by name cannot hang it; the command line reads pipes
+    // too.
+    enum class Sources { RegularFiles, Anything };
 
-    // Throws pictures::PictureError with the system's reason alone ("No such file or directory",
-    // "Is a directory", "Permission denied"); the caller names the file.
-    static PictureInput fromFile(const std::string& path, Paging paging = Paging::Populated);
+    // Throws the Unreadable pictures::PictureError with the system's reason alone ("No such file
+    // or directory", "Is a directory", "Invalid argument" for a FIFO the window refuses); the
+    // caller names the file.
+    static PictureInput fromFile(const std::string& path, Sources sources = Sources::Anything);
     static PictureInput fromStandardInput();
     // A copy of bytes already in memory, for a harness that has no file to name.
     static PictureInput fromBytes(std::span<const unsigned char> bytes);
@@ -30,33 +33,37 @@ public:
     PictureInput& operator=(PictureInput&&) = delete;
     PictureInput(const PictureInput&) = delete;
     PictureInput& operator=(const PictureInput&) = delete;
-    ~PictureInput();
+    ~PictureInput() = default;
 
-    std::span<const unsigned char> bytes() const { return {m_data, m_size}; }
+    // The size when opened; a regular file may have changed since.
+    std::size_t size() const { return m_size; }
 
-    // Advice on a mapped file's pages; input read into memory ignores them. Ranges are byte
-    // offsets, clipped to the input. populate() maps every page in now; prefetch() maps the
-    // pages of a range; release() gives back the pages lying wholly inside a range, which are
-    // read again from the file should anyone touch them later.
-    void populate() const;
-    void prefetch(std::size_t begin, std::size_t end) const;
-    void release(std::size_t begin, std::size_t end) const;
+    // Every byte, for a decoder that takes the picture whole: a regular file is read into memory
+    // on the first call, up to wherever it ends by then. Throws the Unreadable PictureError.
+    std::span<const unsigned char> bytes() const;
 
-    // Copies the size bytes at offset (inside the input) to out. A mapped file is read with
-    // pread: for a reader that goes through the file once, a copy from the system's cache costs
-    // less than bringing the mapping's pages in and giving them back. Throws
-    // pictures::PictureError when the file cannot be read or has shrunk since it was opened.
+    // True once every byte is in memory: standard input and bytes given, or a file after bytes().
+    bool heldInMemory() const { return m_whole; }
+
+    // The first count bytes (fewer when the input is shorter), for the headers.
+    std::vector<unsigned char> head(std::size_t count) const;
+
+    // Copies the size bytes at offset (inside the input) to out. Throws the Unreadable
+    // PictureError when the file cannot be read or has shrunk since it was opened.
     void copy(std::size_t offset, std::size_t size, unsigned char* out) const;
+    // The same without throwing, for callers inside C libraries: nullptr, or the reason.
+    const char* tryCopy(std::size_t offset, std::size_t size, unsigned char* out) const noexcept;
 
 private:
     PictureInput() = default;
+    PictureInput(files::FileDescriptor file, std::size_t size);
     static PictureInput readAll(int fd);
 
-    const unsigned char* m_data = nullptr;
     std::size_t m_size = 0;
-    bool m_mapped = false;
-    files::FileDescriptor m_file{-1}; // a mapped file's own descriptor, for copy()
-    std::vector<unsigned char> m_read;
+    files::FileDescriptor m_file{
+        -1}; // a regular file, read as asked; -1 when the bytes are in m_read
+    mutable std::vector<unsigned char> m_read;
+    mutable bool m_whole = false; // m_read holds every byte
 };
 
 } // namespace pictures

@@ -1,6 +1,6 @@
 #include "pictures/RleRows.h"
 
-#include "pictures/InputWindow.h"
+#include "pictures/PictureInput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,8 +16,31 @@ constexpr unsigned endOfLine = 0;
 constexpr unsigned endOfBitmap = 1;
 constexpr unsigned delta = 2;
 
-// How far ahead of the walk the window is told to map pages.
-constexpr std::size_t adviceStep = std::size_t{1} << 16;
+// How much of the file the check holds at a time.
+constexpr std::size_t stretch = std::size_t{1} << 16;
+
+// The bytes the check walks through, a stretch at a time from its source.
+class Walk {
+public:
+    explicit Walk(const RleRows::Source& file)
+        : m_file(file) {}
+
+    // The byte at, where at + 1 is inside the file too: code bytes are read in pairs.
+    unsigned char pairAt(std::size_t at, int second) {
+        if (at < m_begin || at + 2 > m_begin + m_bytes.size()) {
+            m_begin = at;
+            m_bytes.resize(
+                static_cast<std::size_t>(std::min<std::uint64_t>(stretch, m_file.size - at)));
+            m_file.copy(at, m_bytes.size(), m_bytes.data());
+        }
+        return m_bytes[at - m_begin + static_cast<std::size_t>(second)];
+    }
+
+private:
+    const RleRows::Source& m_file;
+    std::size_t m_begin = 0;
+    std::vector<unsigned char> m_bytes;
+};
 
 std::size_t literalBytes(unsigned count, bool four) {
     const std::size_t bytes = four ? (count + 1) / 2 : count;
@@ -26,10 +49,20 @@ std::size_t literalBytes(unsigned count, bool four) {
 
 } // namespace
 
-RleRows::RleRows(std::span<const unsigned char> file, const BitmapLayout& layout,
-                 BitmapProblem& problem, InputWindow* window)
-    : m_file(file)
-    , m_start(layout.pixelOffset)
+RleRows::Source RleRows::bytesOf(std::span<const unsigned char> file) {
+    return {file.size(), [file](std::size_t offset, std::size_t size, unsigned char* out) {
+                std::memcpy(out, file.data() + offset, size);
+            }};
+}
+
+RleRows::Source RleRows::bytesOf(const PictureInput& input) {
+    return {input.size(), [&input](std::size_t offset, std::size_t size, unsigned char* out) {
+                input.copy(offset, size, out);
+            }};
+}
+
+RleRows::RleRows(const Source& file, const BitmapLayout& layout)
+    : m_start(layout.pixelOffset)
     , m_width(layout.width)
     , m_height(layout.height)
     // Writers that encode each row at its padded width (ImageMagick among them) stand anywhere
@@ -38,11 +71,15 @@ RleRows::RleRows(std::span<const unsigned char> file, const BitmapLayout& layout
     , m_paddedWidth(static_cast<std::int64_t>(layout.stride * 8 / layout.bitCount))
     , m_four(layout.compression == BitmapCompression::Rle4)
     , m_rows(static_cast<std::size_t>(layout.height)) {
-    problem = check(window);
+    const BitmapProblem problem = check(file);
+    if (problem != BitmapProblem::None) {
+        refuseBitmap(problem);
+    }
 }
 
-BitmapProblem RleRows::check(InputWindow* window) {
-    const std::size_t end = m_file.size();
+BitmapProblem RleRows::check(const Source& file) {
+    const auto end = static_cast<std::size_t>(file.size);
+    Walk walk(file);
     std::size_t at = m_start;
     // x and y count from the bottom-left corner, as the codes do. x may pass the row's end: runs
     // and literals keep counting there.
@@ -58,18 +95,13 @@ BitmapProblem RleRows::check(InputWindow* window) {
             m_rows[static_cast<std::size_t>(y)].end = at;
         }
     };
-    std::size_t nextAdvice = at;
     open();
     while (true) {
-        if (window != nullptr && at >= nextAdvice) {
-            nextAdvice = at + adviceStep;
-            window->reading(at, std::min(end, nextAdvice + 2 * adviceStep));
-        }
         if (end - at < 2) {
             return BitmapProblem::RleTruncated;
         }
-        const unsigned first = m_file[at];
-        const unsigned second = m_file[at + 1];
+        const unsigned first = walk.pairAt(at, 0);
+        const unsigned second = walk.pairAt(at, 1);
         at += 2;
         if (first > 0) {
             // Nothing may be drawn above the top row.
@@ -92,8 +124,8 @@ BitmapProblem RleRows::check(InputWindow* window) {
             if (end - at < 2) {
                 return BitmapProblem::RleTruncated;
             }
-            const unsigned dx = m_file[at];
-            const unsigned dy = m_file[at + 1];
+            const unsigned dx = walk.pairAt(at, 0);
+            const unsigned dy = walk.pairAt(at, 1);
             at += 2;
             if (dy > 0) {
                 close();
@@ -120,7 +152,8 @@ BitmapProblem RleRows::check(InputWindow* window) {
     }
 }
 
-void RleRows::decode(int storedRow, unsigned char* out) const {
+void RleRows::decode(int storedRow, std::span<const unsigned char> codes,
+                     unsigned char* out) const {
     std::memset(out, 0, static_cast<std::size_t>(m_width));
     const Row& row = m_rows[index(storedRow)];
     std::int64_t x = row.x;
@@ -139,8 +172,7 @@ void RleRows::decode(int storedRow, unsigned char* out) const {
     };
     // The check walked these codes already: each is whole, and the row's last one is the end of
     // the line or bitmap or a delta to a later row.
-    const unsigned char* codes = m_file.data();
-    for (std::size_t at = row.begin; at < row.end;) {
+    for (std::size_t at = 0; at < codes.size();) {
         const unsigned first = codes[at];
         const unsigned second = codes[at + 1];
         at += 2;
@@ -150,7 +182,7 @@ void RleRows::decode(int storedRow, unsigned char* out) const {
             x += codes[at];
             at += 2;
         } else if (second > delta) {
-            const unsigned char* literal = codes + at;
+            const unsigned char* literal = codes.data() + at;
             draw(second, [&](std::int64_t i) { return pixelOf(literal[four ? i / 2 : i], i); });
             at += literalBytes(second, four);
         }

@@ -4,12 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 namespace pictures {
 
-class InputWindow;
+class PictureInput;
 
 // The codes of an RLE8 or RLE4 bitmap, checked from end to end once and then indexed by row, so
 // that each row can be decoded on its own and in any order. Rows are stored bottom row first and
@@ -23,20 +24,28 @@ class InputWindow;
 // ends before its end-of-bitmap code is truncated. Pixels no code draws are palette index 0.
 class RleRows {
 public:
-    // Checks every code of file's RLE data for layout (a layout parseBitmapHeader accepted, RLE8
-    // or RLE4). Leaves problem None and the rows ready to decode, or names what is wrong with the
-    // data. A window given is told where the walk is, so a mapped file need not stay resident.
-    RleRows(std::span<const unsigned char> file, const BitmapLayout& layout, BitmapProblem& problem,
-            InputWindow* window = nullptr);
+    // Where the codes come from: a file of size bytes, copied out a stretch at a time, so that
+    // the check need not hold the whole file. copy throws when the bytes cannot be had.
+    struct Source {
+        std::uint64_t size = 0;
+        std::function<void(std::size_t offset, std::size_t size, unsigned char* out)> copy;
+    };
+    static Source bytesOf(std::span<const unsigned char> file);
+    static Source bytesOf(const PictureInput& input);
+
+    // Checks every code of the file's RLE data for layout (a layout parseBitmapHeader accepted,
+    // RLE8 or RLE4), leaving the rows ready to decode. Throws the bitmap's Invalid
+    // pictures::PictureError naming what is wrong with the data.
+    RleRows(const Source& file, const BitmapLayout& layout);
 
     // The byte range [begin, end) of the file that the codes of stored row (0 = bottom row)
     // occupy; empty for a row that no code reaches.
     std::size_t codesBegin(int storedRow) const { return m_rows[index(storedRow)].begin; }
     std::size_t codesEnd(int storedRow) const { return m_rows[index(storedRow)].end; }
 
-    // Writes the width palette indices of stored row (0 = bottom row) to out. Only after the
-    // constructor found no problem.
-    void decode(int storedRow, unsigned char* out) const;
+    // Writes the width palette indices of stored row (0 = bottom row) to out, from the row's
+    // codes: the file's bytes [codesBegin, codesEnd).
+    void decode(int storedRow, std::span<const unsigned char> codes, unsigned char* out) const;
 
 private:
     struct Row {
@@ -46,9 +55,8 @@ private:
     };
 
     static std::size_t index(int storedRow) { return static_cast<std::size_t>(storedRow); }
-    BitmapProblem check(InputWindow* window);
+    BitmapProblem check(const Source& file);
 
-    std::span<const unsigned char> m_file;
     std::size_t m_start;
     std::int64_t m_width;
     std::int64_t m_height;

@@ -1,8 +1,10 @@
 #include "pictures/StreamedPicture.h"
 
+#include "pictures/BitmapContents.h"
 #include "pictures/BitmapRows.h"
 #include "pictures/PictureContents.h"
 #include "pictures/StreamedBitmap.h"
+#include "pictures/StreamedNetpbm.h"
 #include "pictures/StreamedPng.h"
 #include "pictures/StreamedRleBitmap.h"
 
@@ -28,10 +30,11 @@ void StreamedPicture::readRow(int y, quadrino::ColorValue* out) const {
 }
 
 std::unique_ptr<StreamedPicture> openStreamedPicture(std::shared_ptr<const PictureInput> input) {
-    const auto bytes = input->bytes();
-    switch (pictureFormatOf(bytes)) {
+    // Enough to tell every format apart; the file's other bytes are read only as rows need them.
+    constexpr std::size_t formatBytes = 64;
+    switch (pictureFormatOf(input->head(formatBytes))) {
     case PictureFormat::Bitmap: {
-        BitmapLayout layout = validBitmapLayout(bytes);
+        BitmapLayout layout = validBitmapLayout(*input);
         if (layout.compression == BitmapCompression::Rle8 ||
             layout.compression == BitmapCompression::Rle4) {
             return std::make_unique<StreamedRleBitmap>(std::move(input), layout);
@@ -43,6 +46,8 @@ std::unique_ptr<StreamedPicture> openStreamedPicture(std::shared_ptr<const Pictu
     }
     case PictureFormat::Png:
         return openStreamedPng(std::move(input));
+    case PictureFormat::Netpbm:
+        return openStreamedNetpbm(std::move(input));
     default:
         return nullptr;
     }

@@ -21,8 +21,9 @@ public:
     // disturbing the rows' order. x and y must lie inside the picture.
     virtual quadrino::ColorValue colorAt(int x, int y) const = 0;
 
-    // True for a PNG with transparency: its fully transparent pixels are holes that should show
-    // the page behind the table, and read as the hole value, whatever colour they store.
+    // True for a PNG or Netpbm picture with transparency: its fully transparent pixels are holes
+    // that should show the page behind the table, and read as the hole value, whatever colour they
+    // store.
     bool hasHoles() const { return m_holes; }
     void setHoleValue(quadrino::ColorValue value) { m_holeValue = value; }
 
@@ -42,10 +43,10 @@ private:
 };
 
 // A streamed reader of the picture in input when its format allows one: uncompressed, bit field
-// and RLE bitmaps, and PNG that is not interlaced. Returns nullptr for everything else, which is
-// decoded whole (decodePictureContents). Throws pictures::PictureError, with the words
-// decodePictureContents uses, for a file whose headers are damaged or describe a picture too
-// large, and for an RLE bitmap whose codes are.
+// and RLE bitmaps, PNG that is not interlaced, and raw PBM, PGM, PPM and PAM. Returns nullptr for
+// everything else, which is decoded whole (decodePictureContents). Throws pictures::PictureError,
+// with the words decodePictureContents uses, for a file whose headers are damaged or describe a
+// picture too large, and for an RLE bitmap whose codes are.
 std::unique_ptr<StreamedPicture> openStreamedPicture(std::shared_ptr<const PictureInput> input);
 
 } // namespace pictures

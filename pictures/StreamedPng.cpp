@@ -1,9 +1,9 @@
 #include "pictures/StreamedPng.h"
 
-#include "pictures/InputWindow.h"
-#include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
+#include "pictures/SizeCap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,13 +18,18 @@ namespace {
 
 // What libpng's callbacks reach through its io and error pointers. Plain data, because libpng
 // leaves its calls by longjmp, which skips every destructor on the way.
+// The file is read a stretch at a time into a buffer of its own, libpng's small reads served
+// from there.
 struct PngSource {
-    const unsigned char* data = nullptr;
+    const PictureInput* input = nullptr;
     std::size_t size = 0;
     std::size_t at = 0;
-    InputWindow* window = nullptr; // null for a reader that goes only part of the way
+    std::size_t buffered = 0; // the file's bytes [at, at + buffered) are at buffer + used
+    std::size_t used = 0;
     bool truncated = false;
+    bool unreadable = false; // message is the system's reason
     char message[200] = "";
+    unsigned char buffer[std::size_t{1} << 16];
 };
 
 [[noreturn]] void onError(png_structp png, png_const_charp message) {
@@ -42,11 +47,25 @@ void onRead(png_structp png, png_bytep data, std::size_t length) {
         source->truncated = true;
         png_error(png, "truncated");
     }
-    if (source->window != nullptr) {
-        source->window->reading(source->at, source->at + length);
+    while (length > 0) {
+        if (source->buffered == 0) {
+            const std::size_t count = std::min(sizeof source->buffer, source->size - source->at);
+            if (const char* reason = source->input->tryCopy(source->at, count, source->buffer)) {
+                std::snprintf(source->message, sizeof source->message, "%s", reason);
+                source->unreadable = true;
+                png_error(png, reason);
+            }
+            source->buffered = count;
+            source->used = 0;
+        }
+        const std::size_t count = std::min(length, source->buffered);
+        std::memcpy(data, source->buffer + source->used, count);
+        data += count;
+        length -= count;
+        source->at += count;
+        source->used += count;
+        source->buffered -= count;
     }
-    std::memcpy(data, source->data + source->at, length);
-    source->at += length;
 }
 
 // Each libpng call that may fail runs in a frame of its own holding no object with a destructor,
@@ -111,25 +130,25 @@ struct PngHandles {
     }
 };
 
-// libpng's reading state for one pass over a PNG held in memory.
+// libpng's reading state for one pass over a PNG.
 class PngDecoder {
 public:
-    PngDecoder(std::span<const unsigned char> bytes, InputWindow* window) {
-        m_source.data = bytes.data();
-        m_source.size = bytes.size();
-        m_source.window = window;
+    explicit PngDecoder(const PictureInput& input)
+        : m_source(std::make_unique<PngSource>()) {
+        m_source->input = &input;
+        m_source->size = input.size();
         m_handles.png =
-            png_create_read_struct(PNG_LIBPNG_VER_STRING, &m_source, onError, onWarning);
+            png_create_read_struct(PNG_LIBPNG_VER_STRING, m_source.get(), onError, onWarning);
         if (m_handles.png == nullptr) {
-            throw PictureError("PNG image is not valid (out of memory)");
+            throw PictureError::invalid(PictureFormat::Png, "out of memory");
         }
         m_handles.info = png_create_info_struct(m_handles.png);
         if (m_handles.info == nullptr) {
-            throw PictureError("PNG image is not valid (out of memory)");
+            throw PictureError::invalid(PictureFormat::Png, "out of memory");
         }
         m_png = m_handles.png;
         m_info = m_handles.info;
-        png_set_read_fn(m_png, &m_source, onRead);
+        png_set_read_fn(m_png, m_source.get(), onRead);
         if (!readInfo(m_png, m_info)) {
             fail();
         }
@@ -139,9 +158,7 @@ public:
         int interlace = 0;
         png_get_IHDR(m_png, m_info, &width, &height, &m_bitDepth, &colorType, &interlace, nullptr,
                      nullptr);
-        if (width > maxBitmapDimension || height > maxBitmapDimension) {
-            tooLarge(width, height);
-        }
+        checkSizeCap(PictureFormat::Png, width, height);
         m_width = static_cast<int>(width);
         m_height = static_cast<int>(height);
         m_interlaced = interlace != PNG_INTERLACE_NONE;
@@ -171,7 +188,7 @@ public:
         m_bitDepth = png_get_bit_depth(m_png, m_info);
         const std::size_t rowBytes = png_get_rowbytes(m_png, m_info);
         if (rowBytes != static_cast<std::size_t>(m_width) * 4 * (m_bitDepth == 16 ? 2 : 1)) {
-            throw PictureError("PNG image is not valid (unexpected row layout)");
+            throw PictureError::invalid(PictureFormat::Png, "unexpected row layout");
         }
         m_row.resize(rowBytes);
     }
@@ -215,12 +232,14 @@ public:
 
 private:
     [[noreturn]] void fail() const {
-        throw PictureError(m_source.truncated
-                               ? std::string("PNG image is not valid (truncated)")
-                               : std::string("PNG image is not valid (") + m_source.message + ")");
+        if (m_source->unreadable) {
+            throw PictureError::unreadable(m_source->message);
+        }
+        throw PictureError::invalid(PictureFormat::Png,
+                                    m_source->truncated ? "truncated" : m_source->message);
     }
 
-    PngSource m_source;
+    std::unique_ptr<PngSource> m_source;
     PngHandles m_handles;
     png_structp m_png = nullptr;
     png_infop m_info = nullptr;
@@ -237,18 +256,16 @@ private:
 
 class StreamedPng final : public StreamedPicture {
 public:
-    StreamedPng(std::shared_ptr<const PictureInput> input, std::unique_ptr<InputWindow> window,
-                std::unique_ptr<PngDecoder> decoder)
+    StreamedPng(std::shared_ptr<const PictureInput> input, std::unique_ptr<PngDecoder> decoder)
         : StreamedPicture(decoder->width(), decoder->height(), decoder->holes())
         , m_input(std::move(input))
-        , m_window(std::move(window))
         , m_decoder(std::move(decoder)) {
         m_decoder->startRows();
     }
 
     // libpng cannot go back: a reader of its own decodes up to row y and is then dropped.
     quadrino::ColorValue colorAt(int x, int y) const override {
-        PngDecoder decoder(m_input->bytes(), nullptr);
+        PngDecoder decoder(*m_input);
         decoder.startRows();
         std::vector<quadrino::ColorValue> row(static_cast<std::size_t>(width()));
         for (int i = 0; i <= y; ++i) {
@@ -263,19 +280,17 @@ private:
     }
 
     std::shared_ptr<const PictureInput> m_input;
-    std::unique_ptr<InputWindow> m_window;
     std::unique_ptr<PngDecoder> m_decoder;
 };
 
 } // namespace
 
 std::unique_ptr<StreamedPicture> openStreamedPng(std::shared_ptr<const PictureInput> input) {
-    auto window = std::make_unique<InputWindow>(*input, false);
-    auto decoder = std::make_unique<PngDecoder>(input->bytes(), window.get());
+    auto decoder = std::make_unique<PngDecoder>(*input);
     if (decoder->interlaced() || !decoder->matchesQt()) {
         return nullptr;
     }
-    return std::make_unique<StreamedPng>(std::move(input), std::move(window), std::move(decoder));
+    return std::make_unique<StreamedPng>(std::move(input), std::move(decoder));
 }
 
 } // namespace pictures

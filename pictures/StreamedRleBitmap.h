@@ -1,7 +1,6 @@
 #pragma once
 
 #include "pictures/BitmapHeader.h"
-#include "pictures/InputWindow.h"
 #include "pictures/RleRows.h"
 #include "pictures/StreamedPicture.h"
 
@@ -12,9 +11,9 @@
 namespace pictures {
 
 // An RLE8 or RLE4 bitmap read a row at a time. Opening it checks every code first (RleRows), so
-// a damaged stream is refused before any row is given out; after that each row is decoded from
-// its own codes, from the end of the file back to its start as the top row comes last, the
-// pages behind the reader given back as it goes.
+// a damaged stream is refused before any row is given out; after that each row's codes are read
+// from the file on their own and decoded, from the end of the file back to its start as the top
+// row comes last.
 class StreamedRleBitmap final : public StreamedPicture {
 public:
     // layout is what validBitmapLayout gave for input's bytes, with RLE8 or RLE4 compression.
@@ -29,7 +28,10 @@ private:
     std::shared_ptr<const PictureInput> m_input;
     RleRows m_rows;
     std::array<quadrino::ColorValue, 256> m_colors{};
-    mutable InputWindow m_window;
+    // Decodes stored row (0 = bottom row) into m_indices.
+    void decodeStored(int stored) const;
+
+    mutable std::vector<unsigned char> m_codes;
     mutable std::vector<unsigned char> m_indices;
 };
 

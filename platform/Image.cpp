@@ -13,7 +13,7 @@ namespace platform {
 TImage::TImage(QWidget* parent)
     : QWidget(parent) {}
 
-void TImage::setGraphic(pictures::Graphic graphic) {
+void TImage::setGraphic(pictures::DecodedPicture graphic) {
     m_graphic = std::move(graphic);
     const QSize size = m_graphic.image.size();
     if (size.width() > 0 && size.height() > 0) {
@@ -24,12 +24,12 @@ void TImage::setGraphic(pictures::Graphic graphic) {
 
 const QImage& TImage::bitmap() {
     if (m_graphic.image.isNull()) {
-        pictures::Graphic blank;
+        pictures::DecodedPicture blank;
         blank.image = QImage(width(), height(), QImage::Format_RGB32);
         blank.image.fill(Qt::white);
         setGraphic(std::move(blank));
     }
-    if (m_graphic.kind != pictures::GraphicKind::Bitmap) {
+    if (m_graphic.format != pictures::PictureFormat::Bitmap) {
         throw Exception("Can only modify an image if it contains a bitmap");
     }
     return m_graphic.image;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversion/ColorValue.h"
-#include "pictures/Graphic.h"
+#include "pictures/DecodedPicture.h"
 #include "pictures/ImageRows.h"
 #include "platform/Events.h"
 
@@ -18,8 +18,8 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent);
 
-    const pictures::Graphic& graphic() const { return m_graphic; }
-    void setGraphic(pictures::Graphic graphic);
+    const pictures::DecodedPicture& graphic() const { return m_graphic; }
+    void setGraphic(pictures::DecodedPicture graphic);
 
     // The pixels that can be read: those of a bitmap. With no picture yet, the first read makes
     // the picture a white bitmap of the control's current size. Throws platform::Exception "Can
@@ -42,7 +42,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    pictures::Graphic m_graphic;
+    pictures::DecodedPicture m_graphic;
 };
 
 } // namespace platform

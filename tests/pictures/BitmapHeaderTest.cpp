@@ -1,8 +1,8 @@
 // Bitmap validation and the decoders of our own: each damaged header gives its own reason and the
 // user's one message; sizes are checked before anything is allocated.
-#include "pictures/BitmapFile.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureFile.h"
+#include "tests/pictures/LoadingMessage.h"
 #include "tests/pictures/TemporaryFiles.h"
 #include "tests/support/BmpWriter.h"
 
@@ -17,13 +17,8 @@
 namespace pictures::testing {
 namespace {
 
-std::span<const unsigned char> bytesOf(const QByteArray& bytes) {
-    return {reinterpret_cast<const unsigned char*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size())};
-}
-
 QImage decode(const QByteArray& bytes, BitmapProblem& problem) {
-    return decodeBitmap(bytesOf(bytes), problem);
+    return decodeBitmapBytes(bytes, problem);
 }
 
 BmpPicture palettePicture() {

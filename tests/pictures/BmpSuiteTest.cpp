@@ -1,7 +1,7 @@
 // Every file of the bmpsuite collection: good files load and equal their reference pixel for
 // pixel, questionable files load correctly or are refused, bad files never crash and are refused
 // unless what they hold is safe to show.
-#include "pictures/Graphic.h"
+#include "pictures/DecodedPicture.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureFile.h"
 
@@ -119,7 +119,7 @@ class BmpSuite : public ::testing::TestWithParam<SuiteFile> {};
 TEST_P(BmpSuite, LoadsAsItsFolderDemands) {
     const SuiteFile& file = GetParam();
     const char folder = file.relativePath.at(0).toLatin1();
-    Graphic graphic;
+    DecodedPicture graphic;
     std::string failure;
     try {
         graphic = loadPictureFile(suiteDir + "/" + file.relativePath);
@@ -132,7 +132,7 @@ TEST_P(BmpSuite, LoadsAsItsFolderDemands) {
         EXPECT_EQ(failure, "Bitmap image is not valid");
         return;
     }
-    EXPECT_EQ(graphic.kind, GraphicKind::Bitmap);
+    EXPECT_EQ(graphic.format, PictureFormat::Bitmap);
     EXPECT_TRUE(graphic.image.format() == QImage::Format_RGB32 ||
                 graphic.image.format() == QImage::Format_ARGB32)
         << graphic.image.format();

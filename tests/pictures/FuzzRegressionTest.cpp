@@ -63,7 +63,7 @@ TEST_P(FileRegression, LoadsOrIsRefusedWithItsKindsMessage) {
         const QString copy =
             files.write(QStringLiteral("input.") + kind.extension, contentsOf(path));
         try {
-            const Graphic graphic = loadPictureFile(copy);
+            const DecodedPicture graphic = loadPictureFile(copy);
             EXPECT_FALSE(graphic.image.isNull());
         } catch (const PictureError& error) {
             EXPECT_STREQ(error.what(), kind.refusal);

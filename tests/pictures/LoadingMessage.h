@@ -1,7 +1,11 @@
 #pragma once
 
+#include "pictures/BitmapHeader.h"
+
 #include <string>
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 
 namespace pictures::testing {
@@ -9,5 +13,9 @@ namespace pictures::testing {
 // What loading the file at path through loadPictureFile says: the PictureError's message, or
 // "(loaded)" when the picture loads.
 std::string messageOfLoading(const QString& path);
+
+// The BMP in bytes decoded whole, or a null image with the problem the PictureError names (its
+// reason, or TooLarge), so that a test can tell one refusal from another.
+QImage decodeBitmapBytes(const QByteArray& bytes, BitmapProblem& problem);
 
 } // namespace pictures::testing

@@ -50,8 +50,8 @@ private:
 
 TEST_P(Metafile, IsDrawnAtItsNaturalSizeInItsColours) {
     const MetafileShapes shapes;
-    const Graphic graphic = loadPictureFile(write(GetParam().write(shapes)));
-    EXPECT_EQ(graphic.kind, GraphicKind::Metafile);
+    const DecodedPicture graphic = loadPictureFile(write(GetParam().write(shapes)));
+    EXPECT_EQ(graphic.format, PictureFormat::Metafile);
     ASSERT_EQ(graphic.image.size(), QSize(100, 50));
     const QImage& image = graphic.image;
     // Inside each shape, away from its edges where anti-aliasing blends.
@@ -68,7 +68,7 @@ TEST_P(Metafile, NaturalSizeFollowsTheHeader) {
     MetafileShapes shapes;
     shapes.size = QSize(300, 120);
     shapes.rectangle = QRect(200, 60, 50, 50);
-    const Graphic graphic = loadPictureFile(write(GetParam().write(shapes)));
+    const DecodedPicture graphic = loadPictureFile(write(GetParam().write(shapes)));
     ASSERT_EQ(graphic.image.size(), QSize(300, 120));
     EXPECT_EQ(graphic.image.pixel(225, 85), shapes.rectangleColor);
     EXPECT_EQ(qAlpha(graphic.image.pixel(150, 100)), 0);
@@ -110,7 +110,8 @@ TEST(EnhancedMetafile, GlyphIndexTextLeavesFontconfigRunningForQt) {
     shapes.textAt = QPoint(5, 72);
     shapes.glyphIndices = true;
     const TemporaryFiles files;
-    const Graphic graphic = loadPictureFile(files.write("text.emf", writeEnhancedMetafile(shapes)));
+    const DecodedPicture graphic =
+        loadPictureFile(files.write("text.emf", writeEnhancedMetafile(shapes)));
     ASSERT_EQ(graphic.image.size(), QSize(100, 80));
     bool inked = false;
     for (int y = 55; y < 80; ++y) {
@@ -147,7 +148,7 @@ TEST(EnhancedMetafile, HeaderOffsetsPastTheEndAreNotFollowed) {
         if (sample.field == 92) {
             bytes[88] = 40; // a pixel format descriptor's size
         }
-        const Graphic graphic = loadPictureFile(files.write("picture.emf", bytes));
+        const DecodedPicture graphic = loadPictureFile(files.write("picture.emf", bytes));
         ASSERT_EQ(graphic.image.size(), shapes.size) << sample.name;
         EXPECT_EQ(graphic.image.pixel(12, 12), shapes.rectangleColor) << sample.name;
         EXPECT_EQ(graphic.image.pixel(70, 25), shapes.ellipseColor) << sample.name;
@@ -205,7 +206,7 @@ TEST(PlaceableMetafile, WrongLargestRecordFieldStillDraws) {
         for (int i = 0; i < 4; ++i) {
             bytes[largestRecordField + i] = static_cast<char>((words >> (8 * i)) & 0xFF);
         }
-        const Graphic graphic = loadPictureFile(files.write("picture.wmf", bytes));
+        const DecodedPicture graphic = loadPictureFile(files.write("picture.wmf", bytes));
         ASSERT_EQ(graphic.image.size(), shapes.size) << words;
         EXPECT_EQ(graphic.image.pixel(12, 12), shapes.rectangleColor) << words;
         EXPECT_EQ(graphic.image.pixel(70, 25), shapes.ellipseColor) << words;
@@ -265,7 +266,7 @@ QByteArray packedBitmap() {
 
 TEST(PlaceableMetafile, WellFormedBitmapRecordLoads) {
     const TemporaryFiles files;
-    const Graphic graphic = loadPictureFile(
+    const DecodedPicture graphic = loadPictureFile(
         files.write("bitmap.wmf",
                     writePlaceableMetafileWithBitmap({80, 60}, packedBitmap(), {20, 10, 40, 40})));
     EXPECT_EQ(graphic.image.size(), QSize(80, 60));

@@ -55,18 +55,18 @@ QImage iconImage(int size) {
 TEST(PictureFile, ExtensionChoosesTheKindWhateverItsCase) {
     const TemporaryFiles files;
     for (const QString name : {"a.bmp", "b.BMP", "c.Bmp", "archive.tar.bmp"}) {
-        const Graphic graphic = loadPictureFile(files.write(name, smallBitmap()));
-        EXPECT_EQ(graphic.kind, GraphicKind::Bitmap) << name.toStdString();
+        const DecodedPicture graphic = loadPictureFile(files.write(name, smallBitmap()));
+        EXPECT_EQ(graphic.format, PictureFormat::Bitmap) << name.toStdString();
         EXPECT_EQ(graphic.image.size(), QSize(3, 2));
         EXPECT_EQ(graphic.image.pixel(2, 1), qRgb(0x12, 0x34, 0x56));
         EXPECT_EQ(graphic.image.format(), QImage::Format_RGB32);
     }
-    EXPECT_EQ(loadPictureFile(files.write("d.IcO", encoded(iconImage(16), "ico"))).kind,
-              GraphicKind::Icon);
-    EXPECT_EQ(loadPictureFile(files.write("e.EMF", writeEnhancedMetafile({}))).kind,
-              GraphicKind::Metafile);
-    EXPECT_EQ(loadPictureFile(files.write("f.Wmf", writePlaceableMetafile({}))).kind,
-              GraphicKind::Metafile);
+    EXPECT_EQ(loadPictureFile(files.write("d.IcO", encoded(iconImage(16), "ico"))).format,
+              PictureFormat::Icon);
+    EXPECT_EQ(loadPictureFile(files.write("e.EMF", writeEnhancedMetafile({}))).format,
+              PictureFormat::Metafile);
+    EXPECT_EQ(loadPictureFile(files.write("f.Wmf", writePlaceableMetafile({}))).format,
+              PictureFormat::Metafile);
 }
 
 TEST(PictureFile, FailuresCarryTheUsersMessage) {
@@ -148,18 +148,19 @@ TEST(PictureFile, IconOfSeveralSizesShowsTheOneNearestTheStandardSize) {
     QImage large(48, 48, QImage::Format_ARGB32);
     large.fill(qRgb(0, 255, 0));
     const TemporaryFiles files;
-    const Graphic graphic = loadPictureFile(files.write(
+    const DecodedPicture graphic = loadPictureFile(files.write(
         "sizes.ico",
         multiSizeIcon({encoded(small, "ico"), encoded(large, "ico"), encoded(standard, "ico")})));
-    EXPECT_EQ(graphic.kind, GraphicKind::Icon);
+    EXPECT_EQ(graphic.format, PictureFormat::Icon);
     EXPECT_EQ(graphic.image.size(), QSize(32, 32));
     EXPECT_EQ(graphic.image.pixel(16, 16), qRgb(255, 0, 0));
 }
 
 TEST(PictureFile, IconIsShownAtItsSizeWithItsTransparency) {
     const TemporaryFiles files;
-    const Graphic graphic = loadPictureFile(files.write("icon.ico", encoded(iconImage(16), "ico")));
-    EXPECT_EQ(graphic.kind, GraphicKind::Icon);
+    const DecodedPicture graphic =
+        loadPictureFile(files.write("icon.ico", encoded(iconImage(16), "ico")));
+    EXPECT_EQ(graphic.format, PictureFormat::Icon);
     EXPECT_EQ(graphic.image.size(), QSize(16, 16));
     EXPECT_EQ(graphic.image.pixel(2, 3), qRgb(0, 128, 255));
     EXPECT_EQ(qAlpha(graphic.image.pixel(12, 12)), 0);

@@ -1,7 +1,7 @@
 // RLE8 and RLE4 bitmaps: runs, literals, deltas and the end of the bitmap; codes that reach past
 // the end of their row, as writers that encode the padded row produce them; streams that leave
 // the picture or stop short.
-#include "pictures/BitmapFile.h"
+#include "tests/pictures/LoadingMessage.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/RleWriter.h"
 
@@ -21,9 +21,7 @@ namespace pictures::testing {
 namespace {
 
 QImage decode(const QByteArray& bytes, BitmapProblem& problem) {
-    return decodeBitmap({reinterpret_cast<const unsigned char*>(bytes.constData()),
-                         static_cast<std::size_t>(bytes.size())},
-                        problem);
+    return decodeBitmapBytes(bytes, problem);
 }
 
 const QRgb red = qRgb(255, 0, 0);

@@ -1,9 +1,11 @@
 // The command line's streamed readers against the whole-picture decoder: the same colour values
-// row for row, for bitmaps of every uncompressed layout and PNG of every colour type, rows asked
-// for only in order, damage reported after the rows before it, and the input's pages given back.
+// row for row, for bitmaps of every uncompressed layout, RLE bitmaps, PNG of every colour type and
+// raw Netpbm, rows asked for only in order, damage reported after the rows before it, a file
+// shortened while read refused, and the file never read into memory whole.
 #include "pictures/StreamedPicture.h"
 
 #include "conversion/ColorValue.h"
+#include "pictures/BitmapContents.h"
 #include "pictures/ColorValueOf.h"
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
@@ -14,7 +16,6 @@
 #include "tests/support/RleWriter.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -41,8 +42,7 @@ using testing::TemporaryFiles;
 constexpr ColorValue hole = 0x01000000;
 
 std::shared_ptr<const PictureInput> inputOf(const QString& path) {
-    return std::make_shared<const PictureInput>(
-        PictureInput::fromFile(path.toStdString(), PictureInput::Paging::OnDemand));
+    return std::make_shared<const PictureInput>(PictureInput::fromFile(path.toStdString()));
 }
 
 // The rows as the command line converted every picture before streaming: the whole picture
@@ -90,9 +90,9 @@ std::string firstDifference(const std::vector<ColorValue>& streamed,
 // Streams the file at path and compares it with the whole-picture decoder, the pixel picked by
 // colorAt included. Returns false when the file does not stream.
 bool expectStreamsAsDecodedWhole(const QString& path) {
-    const auto input = inputOf(path);
-    const DecodedPicture decoded = decodePictureContents(input->bytes());
-    const std::unique_ptr<StreamedPicture> streamed = openStreamedPicture(input);
+    // An input of its own for each, so that the streamed reader reads the file, not a copy.
+    const DecodedPicture decoded = decodePictureContents(inputOf(path)->bytes());
+    const std::unique_ptr<StreamedPicture> streamed = openStreamedPicture(inputOf(path));
     if (!streamed) {
         return false;
     }
@@ -400,50 +400,84 @@ TEST(StreamedPicture, RowsOnlyInOrderFromTheTop) {
     }
 }
 
-// The resident part of a file's mapping, from the kernel's own account of this process.
-std::size_t residentKibibytesOfMappingAt(const void* address) {
-    std::ifstream maps("/proc/self/smaps");
-    const auto wanted = reinterpret_cast<std::uintptr_t>(address);
-    std::string line;
-    bool inside = false;
-    while (std::getline(maps, line)) {
-        std::uintptr_t begin = 0;
-        std::uintptr_t end = 0;
-        char dash = 0;
-        std::istringstream fields(line);
-        if (fields >> std::hex >> begin >> dash >> end && dash == '-') {
-            inside = begin <= wanted && wanted < end;
-        } else if (inside && line.starts_with("Rss:")) {
-            return std::stoul(line.substr(4));
+// Rows are read from the file as they are needed: a file cut short after it was opened (another
+// program rewriting it) ends the reading with an error, never a SIGBUS or made-up pixels, whether
+// its rows are stored plain, compressed by RLE or in a PNG's stream.
+TEST(StreamedPicture, AFileShortenedWhileReadFailsWithAnError) {
+    const TemporaryFiles files;
+    BmpPicture bitmap;
+    bitmap.width = 1000;
+    bitmap.height = 1000;
+    bitmap.pixel = [](int x, int y) { return static_cast<std::uint32_t>(x * 7919 + y * 104729); };
+    BmpPicture indexed = bitmap;
+    indexed.bitCount = 8;
+    for (int i = 0; i < 256; ++i) {
+        indexed.palette.push_back(qRgb(i, 255 - i, i / 2));
+    }
+    indexed.pixel = [](int x, int y) { return static_cast<std::uint32_t>(x * 7 + y * 13) % 256; };
+    PngPicture png;
+    png.width = 1000;
+    png.height = 1000;
+    png.colorType = PNG_COLOR_TYPE_RGB;
+    // Noise, so that the compressed rows spread over the whole file.
+    std::uint32_t noise = 1;
+    for (int i = 0; i < 1000 * 1000 * 3; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        png.samples.push_back(static_cast<std::uint16_t>(noise >> 24));
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"bitmap.bmp", testing::writeBmp(bitmap)},
+        {"rle8.bmp", testing::writeRleBmp(indexed, 1000)},
+        {"picture.png", testing::writePng(png)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.write(c.name, c.bytes);
+        const auto input = inputOf(path);
+        const auto streamed = openStreamedPicture(input);
+        ASSERT_NE(streamed, nullptr);
+        // Past the headers and the RLE check, before most of the rows.
+        ASSERT_TRUE(QFile::resize(path, c.bytes.size() / 3));
+        std::vector<ColorValue> row(1000);
+        try {
+            for (int y = 0; y < streamed->height(); ++y) {
+                streamed->readRow(y, row.data());
+            }
+            ADD_FAILURE() << "every row read from a shortened file";
+        } catch (const PictureError& error) {
+            EXPECT_STREQ(error.what(), "File shortened while it was read");
         }
     }
-    return 0;
 }
 
-// Rows are read from the file as they are needed: a file cut short after it was opened (another
-// program rewriting it) ends the reading with an error, never a crash or made-up pixels.
-TEST(StreamedBitmap, AFileShortenedWhileReadFailsWithAnError) {
+// A picture read whole reads the file as it is by then: one cut short after it was opened is
+// just shorter, and refused as such.
+TEST(PictureInput, AFileShortenedBeforeItIsReadWholeIsReadAsItIsThen) {
     const TemporaryFiles files;
     BmpPicture picture;
-    picture.width = 1000;
-    picture.height = 1000;
-    const QString path = files.write("picture.bmp", testing::writeBmp(picture));
-    const auto streamed = openStreamedPicture(inputOf(path));
-    ASSERT_NE(streamed, nullptr);
-    ASSERT_TRUE(QFile::resize(path, 10000));
-    std::vector<ColorValue> row(1000);
+    picture.width = 300;
+    picture.height = 300;
+    const QByteArray bytes = testing::writeBmp(picture);
+    const QString path = files.write("picture.bmp", bytes);
+    const PictureInput input = PictureInput::fromFile(path.toStdString());
+    ASSERT_TRUE(QFile::resize(path, 5000));
+    EXPECT_EQ(input.size(), static_cast<std::size_t>(bytes.size()));
+    ASSERT_EQ(input.bytes().size(), 5000u);
+    EXPECT_TRUE(std::equal(input.bytes().begin(), input.bytes().end(),
+                           reinterpret_cast<const unsigned char*>(bytes.constData())));
     try {
-        for (int y = 0; y < picture.height; ++y) {
-            streamed->readRow(y, row.data());
-        }
-        ADD_FAILURE() << "every row read from a shortened file";
+        decodePictureContents(input.bytes());
+        ADD_FAILURE() << "a shortened bitmap decoded";
     } catch (const PictureError& error) {
-        EXPECT_STREQ(error.what(), "File shortened while it was read");
+        EXPECT_STREQ(error.what(), "Bitmap image is not valid (file too short for its pixels)");
     }
 }
 
-// A 24 MiB bitmap read row by row keeps only a few megabytes of it mapped in, in both directions.
-TEST(StreamedBitmap, GivesBackTheFilesPagesBehindTheReader) {
+// A 24 MiB bitmap read row by row, in both directions, is never read into memory whole.
+TEST(StreamedBitmap, NeverHoldsTheWholeFile) {
     const TemporaryFiles files;
     for (const bool topDown : {false, true}) {
         SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
@@ -457,22 +491,17 @@ TEST(StreamedBitmap, GivesBackTheFilesPagesBehindTheReader) {
         const auto streamed = openStreamedPicture(input);
         ASSERT_NE(streamed, nullptr);
         std::vector<ColorValue> row(4096);
-        std::size_t largest = 0;
         for (int y = 0; y < picture.height; ++y) {
             streamed->readRow(y, row.data());
             ASSERT_EQ(row[5], colorValueOf(static_cast<QRgb>(5 * 31 + y)));
-            if (y % 256 == 255) {
-                largest = std::max(largest, residentKibibytesOfMappingAt(input->bytes().data()));
-            }
         }
-        EXPECT_GT(largest, 0u);
-        EXPECT_LE(largest, 8u * 1024) << "KiB of the 24 MiB file mapped in at once";
+        EXPECT_FALSE(input->heldInMemory());
     }
 }
 
-// A 16 MiB RLE8 bitmap of literals: neither the check on opening nor the rows read after it keep
-// more than a few megabytes of the file mapped in.
-TEST(StreamedRleBitmap, GivesBackTheFilesPagesBehindTheCheckAndTheReader) {
+// A 16 MiB RLE8 bitmap of literals: neither the check on opening nor the rows read after it read
+// the file into memory whole.
+TEST(StreamedRleBitmap, NeverHoldsTheWholeFile) {
     const TemporaryFiles files;
     BmpPicture picture;
     picture.width = 4096;
@@ -484,20 +513,15 @@ TEST(StreamedRleBitmap, GivesBackTheFilesPagesBehindTheCheckAndTheReader) {
     picture.pixel = [](int x, int y) { return static_cast<std::uint32_t>(x * 7 + y * 3) % 256; };
     const QString path = files.write("big.bmp", testing::writeRleBmp(picture, 4096));
     const auto input = inputOf(path);
-    ASSERT_GT(input->bytes().size(), std::size_t{16} << 20);
+    ASSERT_GT(input->size(), std::size_t{16} << 20);
     const auto streamed = openStreamedPicture(input);
     ASSERT_NE(streamed, nullptr);
-    std::size_t largest = residentKibibytesOfMappingAt(input->bytes().data());
     std::vector<ColorValue> row(4096);
     for (int y = 0; y < picture.height; ++y) {
         streamed->readRow(y, row.data());
         ASSERT_EQ(row[5], colorValueOf(picture.palette[(5 * 7 + y * 3) % 256]));
-        if (y % 256 == 255) {
-            largest = std::max(largest, residentKibibytesOfMappingAt(input->bytes().data()));
-        }
     }
-    EXPECT_GT(largest, 0u);
-    EXPECT_LE(largest, 8u * 1024) << "KiB of the 16 MiB file mapped in at once";
+    EXPECT_FALSE(input->heldInMemory());
 }
 
 // ---- PNG ------------------------------------------------------------------------------------
@@ -719,6 +743,105 @@ TEST(StreamedPng, TooLargeIsRefusedBeforeAnyRow) {
         ADD_FAILURE() << "a picture wider than 16384 pixels streams";
     } catch (const PictureError& error) {
         EXPECT_STREQ(error.what(), "Picture too large (16385 x 1 pixels; at most 16384 x 16384)");
+    }
+}
+
+// ---- Netpbm ---------------------------------------------------------------------------------
+
+// A Netpbm file of width x height pixels whose samples are sample(x, y, channel) (below maxval).
+QByteArray netpbm(const char* header, int width, int height, int channels, int maxval,
+                  int (*sample)(int x, int y, int channel)) {
+    QByteArray file(header);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const int value = sample(x, y, c) % (maxval + 1);
+                if (maxval > 255) {
+                    file += static_cast<char>(value >> 8);
+                }
+                file += static_cast<char>(value & 0xFF);
+            }
+        }
+    }
+    return file;
+}
+
+int spread(int x, int y, int channel) {
+    return x * 7919 + y * 104729 + channel * 37;
+}
+
+// Alpha 0 on every fifth pixel, so that holes show; other channels spread.
+int withHoles(int x, int y, int channel) {
+    return channel == 3 && (x + y) % 5 == 0 ? 0 : spread(x, y, channel) | 1;
+}
+
+// Raw PGM, PPM and PAM (and PBM's packed bits) stream, pixel for pixel as decoded whole: odd
+// widths, 16-bit samples, maxvals that scale, alpha holes, and a raster spanning many stretches.
+TEST(StreamedNetpbm, RawRastersMatchTheWholePicture) {
+    const TemporaryFiles files;
+    QByteArray bits("P4\n# packed\n13 5\n");
+    for (int i = 0; i < 2 * 5; ++i) {
+        bits += static_cast<char>(i * 37 + 11);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"bits.pbm", bits},
+        {"grey.pgm", netpbm("P5 13 7 255\n", 13, 7, 1, 255, spread)},
+        {"grey16.pgm", netpbm("P5\n13 7\n1000\n", 13, 7, 1, 1000, spread)},
+        {"colour.ppm", netpbm("P6\n# a comment\n13 7\n31\n", 13, 7, 3, 31, spread)},
+        {"colour16.ppm", netpbm("P6 5 3 65535\n", 5, 3, 3, 65535, spread)},
+        {"alpha.pam",
+         netpbm("P7\nWIDTH 13\nHEIGHT 7\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", 13, 7,
+                4, 255, withHoles)},
+        {"greyalpha.pam",
+         netpbm("P7\nWIDTH 9\nHEIGHT 4\nDEPTH 2\nMAXVAL 300\nENDHDR\n", 9, 4, 2, 300, spread)},
+        {"large.ppm", netpbm("P6 1001 700 255\n", 1001, 700, 3, 255, spread)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(expectStreamsAsDecodedWhole(files.write(c.name, c.bytes)));
+    }
+}
+
+// Plain (text) rasters have no fixed place per row and are decoded whole; a damaged header or a
+// raster cut short is refused on opening with the whole decoder's words, and a sample above
+// maxval part of the way down after the rows before it.
+TEST(StreamedNetpbm, PlainRastersAndDamage) {
+    const TemporaryFiles files;
+    EXPECT_EQ(openStreamedPicture(inputOf(files.write("plain.pgm", "P2 2 1 255\n0 255\n"))),
+              nullptr);
+    for (const auto& [name, bytes] : {std::pair{"short.ppm", QByteArray("P6 4 4 255\n\1\2\3")},
+                                      std::pair{"header.pgm", QByteArray("P5 4 x 255\n")}}) {
+        SCOPED_TRACE(name);
+        const QString path = files.write(name, bytes);
+        std::string whole;
+        try {
+            decodePictureContents(inputOf(path)->bytes());
+        } catch (const PictureError& error) {
+            whole = error.what();
+        }
+        ASSERT_FALSE(whole.empty());
+        try {
+            openStreamedPicture(inputOf(path));
+            ADD_FAILURE() << "opened";
+        } catch (const PictureError& error) {
+            EXPECT_EQ(error.what(), whole);
+        }
+    }
+    QByteArray above = netpbm("P5 3 3 200\n", 3, 3, 1, 200, spread);
+    above[above.size() - 2] = static_cast<char>(201);
+    const auto streamed = openStreamedPicture(inputOf(files.write("above.pgm", above)));
+    ASSERT_NE(streamed, nullptr);
+    std::vector<ColorValue> row(3);
+    streamed->readRow(0, row.data());
+    streamed->readRow(1, row.data());
+    try {
+        streamed->readRow(2, row.data());
+        ADD_FAILURE() << "a sample above maxval read";
+    } catch (const PictureError& error) {
+        EXPECT_STREQ(error.what(), "PGM image is not valid (sample above maxval)");
     }
 }
 

@@ -133,13 +133,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("bitmap") << "small.bmp" << int(pictures::GraphicKind::Bitmap) << QSize(4, 3);
+        QTest::newRow("bitmap") << "small.bmp" << int(pictures::PictureFormat::Bitmap)
+                                << QSize(4, 3);
         QTest::newRow("upper-case extension")
-            << "SMALL.BMP" << int(pictures::GraphicKind::Bitmap) << QSize(4, 3);
-        QTest::newRow("icon") << "icon.ico" << int(pictures::GraphicKind::Icon) << QSize(16, 16);
+            << "SMALL.BMP" << int(pictures::PictureFormat::Bitmap) << QSize(4, 3);
+        QTest::newRow("icon") << "icon.ico" << int(pictures::PictureFormat::Icon) << QSize(16, 16);
         QTest::newRow("enhanced metafile")
-            << "shapes.emf" << int(pictures::GraphicKind::Metafile) << QSize(100, 50);
-        QTest::newRow("metafile") << "shapes.wmf" << int(pictures::GraphicKind::Metafile)
+            << "shapes.emf" << int(pictures::PictureFormat::Metafile) << QSize(100, 50);
+        QTest::newRow("metafile") << "shapes.wmf" << int(pictures::PictureFormat::Metafile)
                                   << QSize(100, 50);
     }
 
@@ -153,7 +154,7 @@ private slots:
         int dialogs = 0;
         QCOMPARE(load(path(name), &dialogs), QStringList());
         QCOMPARE(dialogs, 1);
-        QCOMPARE(int(m_form->Image1->graphic().kind), kind);
+        QCOMPARE(int(m_form->Image1->graphic().format), kind);
         QCOMPARE(m_form->Image1->size(), size);
         QCOMPARE(m_form->Image1->graphic().image.size(), size);
         // Shown unscaled at the designed top-left corner, whatever the picture.
@@ -241,7 +242,7 @@ private slots:
         QVERIFY(took < std::chrono::seconds(20));
         QCOMPARE(m_form->Image1->size(), QSize(4, 3));
         QCOMPARE(m_form->Image1->graphic().image, before);
-        QCOMPARE(int(m_form->Image1->graphic().kind), int(pictures::GraphicKind::Bitmap));
+        QCOMPARE(int(m_form->Image1->graphic().format), int(pictures::PictureFormat::Bitmap));
         QCOMPARE(m_form->Shape1->brushColor(), valueOf(0xABCDEF));
 
         // With a working renderer again, the same file loads.
@@ -319,8 +320,8 @@ private slots:
         QVERIFY(m_form->Image1->graphic().image.isNull());
         QCOMPARE(click(QPoint(5, 5)), QStringList());
         QCOMPARE(m_form->Shape1->brushColor(), quadrino::ColorValue{0xFFFFFF});
-        const pictures::Graphic& graphic = m_form->Image1->graphic();
-        QCOMPARE(int(graphic.kind), int(pictures::GraphicKind::Bitmap));
+        const pictures::DecodedPicture& graphic = m_form->Image1->graphic();
+        QCOMPARE(int(graphic.format), int(pictures::PictureFormat::Bitmap));
         QCOMPARE(graphic.image.size(), area);
         QCOMPARE(m_form->Image1->size(), area);
         QCOMPARE(graphic.image.pixel(0, 0), qRgb(255, 255, 255));
@@ -366,7 +367,7 @@ private slots:
         std::vector<quadrino::ColorValue> row(static_cast<std::size_t>(area.width()), 0);
         picture.readRow(area.height() - 1, row.data());
         QCOMPARE(row, std::vector<quadrino::ColorValue>(row.size(), 0xFFFFFF));
-        QCOMPARE(int(m_form->Image1->graphic().kind), int(pictures::GraphicKind::Bitmap));
+        QCOMPARE(int(m_form->Image1->graphic().format), int(pictures::PictureFormat::Bitmap));
     }
 
     void conversionsCannotReadAnIcon() {

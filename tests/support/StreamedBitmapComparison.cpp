@@ -1,5 +1,6 @@
 #include "tests/support/StreamedBitmapComparison.h"
 
+#include "pictures/BitmapContents.h"
 #include "pictures/ColorValueOf.h"
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"

@@ -68,8 +68,8 @@ QString captionOf(QWidget* control) {
     return {};
 }
 
-pictures::Graphic pictureOfSize(int width, int height) {
-    pictures::Graphic graphic;
+pictures::DecodedPicture pictureOfSize(int width, int height) {
+    pictures::DecodedPicture graphic;
     graphic.image = QImage(width, height, QImage::Format_RGB32);
     graphic.image.fill(Qt::red);
     return graphic;

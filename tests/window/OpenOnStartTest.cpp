@@ -123,11 +123,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("bitmap") << "small.bmp" << int(pictures::GraphicKind::Bitmap) << QSize(4, 3);
-        QTest::newRow("icon") << "icon.ico" << int(pictures::GraphicKind::Icon) << QSize(16, 16);
+        QTest::newRow("bitmap") << "small.bmp" << int(pictures::PictureFormat::Bitmap)
+                                << QSize(4, 3);
+        QTest::newRow("icon") << "icon.ico" << int(pictures::PictureFormat::Icon) << QSize(16, 16);
         QTest::newRow("enhanced metafile")
-            << "shapes.emf" << int(pictures::GraphicKind::Metafile) << QSize(100, 50);
-        QTest::newRow("metafile") << "shapes.wmf" << int(pictures::GraphicKind::Metafile)
+            << "shapes.emf" << int(pictures::PictureFormat::Metafile) << QSize(100, 50);
+        QTest::newRow("metafile") << "shapes.wmf" << int(pictures::PictureFormat::Metafile)
                                   << QSize(100, 50);
     }
 
@@ -137,7 +138,7 @@ private slots:
         QFETCH(QSize, size);
         const Started started = start(path(name));
         QCOMPARE(started.boxes, QStringList());
-        QCOMPARE(int(m_form->Image1->graphic().kind), kind);
+        QCOMPARE(int(m_form->Image1->graphic().format), kind);
         QCOMPARE(m_form->Image1->size(), size);
         QCOMPARE(m_form->caption(), QStringLiteral("Конвертор Quadrino"));
         // The bitmap's pixels are there for picking, as after «Загрузить».

@@ -4,13 +4,17 @@
 // with a PAM reader of ours would give two scaling rules for one family of formats; one small
 // reader gives one rule, one set of messages and size checks made before anything is allocated.
 
-#include "pictures/NetpbmFile.h"
+#include "pictures/NetpbmContents.h"
 
-#include "pictures/BitmapHeader.h"
+#include "pictures/ColorValueOf.h"
 #include "pictures/PictureError.h"
+#include "pictures/PictureInput.h"
+#include "pictures/SizeCap.h"
+#include "pictures/StreamedNetpbm.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,7 +71,7 @@ public:
         , m_kind(kind) {}
 
     [[noreturn]] void fail(const char* reason) const {
-        throw PictureError(std::string(m_kind) + " image is not valid (" + reason + ")");
+        throw PictureError(PictureProblem::Invalid, PictureFormat::Netpbm, reason, m_kind);
     }
 
     bool atEnd() const { return m_at >= m_bytes.size(); }
@@ -158,9 +162,8 @@ void checkSize(const Reader& reader, const Layout& layout) {
     if (layout.width == 0 || layout.height == 0) {
         reader.fail("no pixels");
     }
-    if (layout.width > maxBitmapDimension || layout.height > maxBitmapDimension) {
-        tooLarge(layout.width, layout.height);
-    }
+    checkSizeCap(PictureFormat::Netpbm, static_cast<std::int64_t>(layout.width),
+                 static_cast<std::int64_t>(layout.height));
 }
 
 void checkMaxval(const Reader& reader, std::uint64_t maxval) {
@@ -363,49 +366,59 @@ bool looksLikeNetpbm(std::span<const unsigned char> bytes) {
            isSpace(bytes[2]);
 }
 
-DecodedPicture decodeNetpbm(std::span<const unsigned char> bytes) {
+namespace {
+
+struct Header {
+    Layout layout;
+    const char* kind = "";
+    std::size_t raster = 0; // where the raster starts
+};
+
+// The header of the Netpbm image at the start of bytes (the whole file, or enough of it for the
+// header), checked against a file of fileSize bytes: its size capped, its raster all there.
+Header readHeader(std::span<const unsigned char> bytes, std::uint64_t fileSize) {
     if (!looksLikeNetpbm(bytes)) {
-        throw PictureError("Unknown picture format");
+        throw PictureError(PictureProblem::UnknownKind, PictureFormat::Unknown);
     }
     const unsigned char type = bytes[1];
-    const char* kind = type == '7'             ? "PAM"
-                       : (type - '1') % 3 == 0 ? "PBM"
-                       : (type - '1') % 3 == 1 ? "PGM"
-                                               : "PPM";
-    Reader reader(bytes, kind);
+    Header header;
+    header.kind = type == '7'             ? "PAM"
+                  : (type - '1') % 3 == 0 ? "PBM"
+                  : (type - '1') % 3 == 1 ? "PGM"
+                                          : "PPM";
+    Reader reader(bytes, header.kind);
     reader.advance();
     reader.advance();
-    const Layout layout = type == '7' ? readPamHeader(reader) : readPnmHeader(reader, type);
-    checkSize(reader, layout);
-    if (reader.remaining() < smallestRaster(layout)) {
+    header.layout = type == '7' ? readPamHeader(reader) : readPnmHeader(reader, type);
+    checkSize(reader, header.layout);
+    header.raster = reader.position();
+    if (fileSize - header.raster < smallestRaster(header.layout)) {
         reader.fail("truncated");
     }
+    return header;
+}
 
-    const bool alpha = hasAlpha(layout.channels);
-    DecodedPicture picture;
-    picture.image = QImage(static_cast<int>(layout.width), static_cast<int>(layout.height),
-                           alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (picture.image.isNull()) {
-        reader.fail("out of memory");
-    }
-    picture.transparentHoles = alpha;
-    const std::uint32_t maxval = layout.bits ? 1 : layout.maxval;
-    const auto scaled = [maxval](std::uint32_t sample) {
-        return static_cast<int>((sample * 255 + maxval / 2) / maxval);
-    };
-    Samples samples(reader, layout);
-    const int width = picture.image.width();
-    std::vector<std::uint32_t> bitRow(layout.bits && !layout.plain ? width : 0);
-    for (int y = 0; y < picture.image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture.image.scanLine(y));
-        if (!bitRow.empty()) {
-            samples.bitRow(bitRow.data(), width);
+// One row of pixels, its samples scaled from the file's maxval to 0-255. Only an alpha sample of
+// 0 makes a hole (alpha 0): a faint one that rounds to 0 of 255 still keeps its pixel.
+class RowDecoder {
+public:
+    explicit RowDecoder(const Layout& layout)
+        : m_layout(layout)
+        , m_maxval(layout.bits ? 1 : layout.maxval)
+        , m_bitRow(layout.bits && !layout.plain ? static_cast<std::size_t>(layout.width) : 0) {}
+
+    void decode(Samples& samples, QRgb* out) {
+        const auto width = static_cast<int>(m_layout.width);
+        if (!m_bitRow.empty()) {
+            samples.bitRow(m_bitRow.data(), width);
         }
+        const bool alpha = hasAlpha(m_layout.channels);
         for (int x = 0; x < width; ++x) {
-            std::uint32_t red = 0, green = 0, blue = 0, opacity = maxval;
-            if (!bitRow.empty()) {
-                red = green = blue = bitRow[static_cast<std::size_t>(x)];
-            } else if (layout.channels == Channels::Rgb || layout.channels == Channels::RgbAlpha) {
+            std::uint32_t red = 0, green = 0, blue = 0, opacity = m_maxval;
+            if (!m_bitRow.empty()) {
+                red = green = blue = m_bitRow[static_cast<std::size_t>(x)];
+            } else if (m_layout.channels == Channels::Rgb ||
+                       m_layout.channels == Channels::RgbAlpha) {
                 red = samples.next();
                 green = samples.next();
                 blue = samples.next();
@@ -415,13 +428,125 @@ DecodedPicture decodeNetpbm(std::span<const unsigned char> bytes) {
             if (alpha) {
                 opacity = samples.next();
             }
-            // Only an alpha sample of 0 makes a hole: a faint one that rounds to 0 of 255 still
-            // keeps its pixel.
             const int opaqueness = opacity == 0 ? 0 : std::max(1, scaled(opacity));
-            row[x] = qRgba(scaled(red), scaled(green), scaled(blue), opaqueness);
+            out[x] = qRgba(scaled(red), scaled(green), scaled(blue), opaqueness);
         }
     }
+
+private:
+    int scaled(std::uint32_t sample) const {
+        return static_cast<int>((sample * 255 + m_maxval / 2) / m_maxval);
+    }
+
+    const Layout& m_layout;
+    std::uint32_t m_maxval;
+    std::vector<std::uint32_t> m_bitRow;
+};
+
+// A raw raster read a stretch of rows at a time, so neither the file nor the picture is held.
+class StreamedNetpbm final : public StreamedPicture {
+public:
+    StreamedNetpbm(std::shared_ptr<const PictureInput> input, const Header& header)
+        : StreamedPicture(static_cast<int>(header.layout.width),
+                          static_cast<int>(header.layout.height), hasAlpha(header.layout.channels))
+        , m_input(std::move(input))
+        , m_header(header)
+        , m_rowBytes(static_cast<std::size_t>(smallestRaster(header.layout) /
+                                              static_cast<std::uint64_t>(header.layout.height)))
+        , m_rowsPerStretch(std::max<std::size_t>(1, stretchBytes / m_rowBytes))
+        , m_decoder(m_header.layout)
+        , m_pixels(static_cast<std::size_t>(width())) {}
+
+    quadrino::ColorValue colorAt(int x, int y) const override {
+        std::vector<unsigned char> row(m_rowBytes);
+        m_input->copy(offsetOf(y), row.size(), row.data());
+        decodeRow(row, m_pixels.data());
+        return colorValueOf(m_pixels[static_cast<std::size_t>(x)]);
+    }
+
+private:
+    static constexpr std::size_t stretchBytes = std::size_t{256} << 10;
+
+    std::size_t offsetOf(int y) const {
+        return m_header.raster + static_cast<std::size_t>(y) * m_rowBytes;
+    }
+
+    void decodeRow(std::span<const unsigned char> row, QRgb* out) const {
+        Reader reader(row, m_header.kind);
+        Samples samples(reader, m_header.layout);
+        m_decoder.decode(samples, out);
+    }
+
+    void readNextRow(int y, quadrino::ColorValue* out) const override {
+        const auto row = static_cast<std::size_t>(y);
+        if (row >= m_first + m_buffered) {
+            m_first = row;
+            m_buffered = std::min(m_rowsPerStretch, static_cast<std::size_t>(height()) - row);
+            m_rows.resize(m_buffered * m_rowBytes);
+            m_input->copy(offsetOf(y), m_rows.size(), m_rows.data());
+        }
+        decodeRow(std::span(m_rows).subspan((row - m_first) * m_rowBytes, m_rowBytes),
+                  m_pixels.data());
+        for (std::size_t x = 0; x < m_pixels.size(); ++x) {
+            const QRgb pixel = m_pixels[x];
+            out[x] = hasHoles() && qAlpha(pixel) == 0 ? holeValue() : colorValueOf(pixel);
+        }
+    }
+
+    std::shared_ptr<const PictureInput> m_input;
+    Header m_header;
+    std::size_t m_rowBytes;
+    std::size_t m_rowsPerStretch;
+    mutable RowDecoder m_decoder;
+    mutable std::vector<QRgb> m_pixels;
+    mutable std::vector<unsigned char> m_rows; // rows [m_first, m_first + m_buffered)
+    mutable std::size_t m_first = 0;
+    mutable std::size_t m_buffered = 0;
+};
+
+} // namespace
+
+DecodedPicture decodeNetpbm(std::span<const unsigned char> bytes) {
+    const Header header = readHeader(bytes, bytes.size());
+    const Layout& layout = header.layout;
+    Reader reader(bytes, header.kind);
+    while (reader.position() < header.raster) {
+        reader.advance();
+    }
+    const bool alpha = hasAlpha(layout.channels);
+    DecodedPicture picture;
+    picture.format = PictureFormat::Netpbm;
+    picture.image = QImage(static_cast<int>(layout.width), static_cast<int>(layout.height),
+                           alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (picture.image.isNull()) {
+        reader.fail("out of memory");
+    }
+    picture.transparentHoles = alpha;
+    Samples samples(reader, layout);
+    RowDecoder decoder(layout);
+    for (int y = 0; y < picture.image.height(); ++y) {
+        decoder.decode(samples, reinterpret_cast<QRgb*>(picture.image.scanLine(y)));
+    }
     return picture;
+}
+
+std::unique_ptr<StreamedPicture> openStreamedNetpbm(std::shared_ptr<const PictureInput> input) {
+    // Enough for any header but one padded with pages of comments, which is read whole instead.
+    constexpr std::size_t headBytes = std::size_t{64} << 10;
+    const std::vector<unsigned char> head = input->head(headBytes);
+    Header header;
+    try {
+        header = readHeader(head, input->size());
+    } catch (const PictureError&) {
+        if (head.size() < input->size()) {
+            return nullptr; // the whole file tells what is wrong, or that nothing is
+        }
+        throw;
+    }
+    if (header.layout.plain) {
+        return nullptr;
+    }
+    return std::make_unique<StreamedNetpbm>(std::move(input), header);
 }
 
 } // namespace pictures

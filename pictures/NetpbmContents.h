@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pictures/PictureContents.h"
+#include "pictures/DecodedPicture.h"
 
 #include <span>
 
