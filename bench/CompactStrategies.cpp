@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The compact table's ways of choosing rectangles, side by side: for each picture given, the
 // bytes and the time of each strategy. Run from a Release build on the pictures of the size
 // report (bench/compact-size-report.sh writes them):

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Speed of the conversions on 4K pictures, set against memcpy writing the same number of bytes in
 // the same run. Run from a Release build:
 //   build/release/bench/conversion_benchmark

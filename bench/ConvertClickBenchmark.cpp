@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // What the user waits for after pressing "Конвертировать" on a 4K photograph: from the click to
 // the moment the save dialog is on screen (the conversion, the size in the caption and the
 // dialog's opening); the dialog is cancelled as soon as it shows. Run from a Release build, on

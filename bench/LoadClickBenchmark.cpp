@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // What the user waits for after choosing a 4K bitmap in the dialog of «Загрузить»: from the moment
 // the dialog closes to the picture painted in the window (the file read, the bitmap decoded, the
 // picture drawn). Run from a Release build, on Qt's offscreen platform unless a display is chosen:

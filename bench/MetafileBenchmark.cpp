@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // What drawing a metafile in the contained renderer process costs per load, against drawing it
 // in the program's own process as was done before, for a small enhanced and a small Windows
 // metafile (100 x 50 pixels, a rectangle and an ellipse). "start" is the renderer started with

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The native side of bench/wasm-vs-native.sh: converts a binary PPM with exactly the code the web
 // page's WebAssembly runs (the RGBA picture and the conversion calls of web/), into a sink that
 // keeps nothing, and prints the processor time of each conversion. The WebAssembly side,

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # quadrino-convert against Netpbm's pamtohtmltbl, the nearest existing tool, and against cat
 # copying a file of our output's size, all on the same 3840 x 2160 photograph-like picture (as BMP
 # and as PNG) and all writing to a memory file system (/dev/shm), with the time libpng alone takes

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Bytes of the compact table against our table mode and Netpbm's pamtohtmltbl on real pictures:
 # ImageMagick's built-in pictures, bmpsuite's good files and a 3840 x 2160 photograph-like
 # picture. Prints a Markdown table (ratios are to our table mode on the same picture), then the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The WebAssembly side of bench/wasm-vs-native.sh: the page's module (quadrino-core.js from the
 // web preset) converts a binary PPM under Node, its output counted and dropped as the pieces
 // arrive, and prints the processor time of each conversion, as web_conversion_baseline does.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # The page's WebAssembly conversion under Node against the same code built natively, on the same
 # 3840 x 2160 photograph-like picture (bench/write-photograph.sh), in one run: the best of REPEATS
 # conversions' processor time for each mode, and the ratio; the WebAssembly's first conversion

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Writes the benchmarks' photograph-like picture as PPM to standard output: smooth gradients in
 # each channel with noise on top, so nearly every pixel differs from its neighbours, as in a
 # photograph's 24-bit colours. The seeds are fixed, so every run gets the same picture. Needs Netpbm.

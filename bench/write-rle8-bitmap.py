@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 """Writes an RLE8 bitmap of WIDTH x HEIGHT pixels to standard output, for the benchmark's memory
 figure: every row is stretches of noise (literal codes) between runs of one colour, so the decoder
 meets both kinds of drawing code throughout. Netpbm and ImageMagick's defaults cannot write

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // quadrino-convert: the window's conversions on the command line.
 
 #include "cli/Batch.h"

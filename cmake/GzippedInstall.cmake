@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Installs a text file compressed with gzip, as Debian installs manual pages and changelogs: at the
 # highest level and without a name or time stamp in the header, so the same file always gives the
 # same bytes and the package builds reproducibly.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Lookup tables and writers for the figures inside a cell. They write into storage the caller has

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The BMP decoder the window uses for .bmp files.
 #include "fuzz/FuzzApplication.h"
 #include "pictures/BitmapContents.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Enhanced metafiles (.emf): our record walk, then libemf2svg and Qt SVG, as the renderer
 // process runs them.
 #include "fuzz/FuzzApplication.h"

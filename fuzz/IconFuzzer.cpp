@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Windows icons, as the window loads .ico files.
 #include "fuzz/FuzzApplication.h"
 #include "pictures/IconContents.h"

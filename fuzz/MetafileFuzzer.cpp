@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Placeable Windows metafiles (.wmf): our header and record checks, then libwmf and Qt SVG, as
 // the renderer process runs them.
 #include "fuzz/FuzzApplication.h"

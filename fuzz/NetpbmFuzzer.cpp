@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // quadrino-convert's own Netpbm reader (PBM, PGM, PPM plain and raw, PAM).
 #include "fuzz/FuzzApplication.h"
 #include "pictures/NetpbmContents.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // quadrino-convert's way in: the kind of picture is told from its bytes, then decoded.
 #include "fuzz/FuzzApplication.h"
 #include "pictures/PictureContents.h"

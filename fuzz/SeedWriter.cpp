@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Writes the seed corpora of the harnesses into a folder, one subfolder per harness:
 //   fuzz_seed_writer OUTPUT_DIR
 // Each seed is a small valid file that exercises one feature of its format (text, paths, embedded

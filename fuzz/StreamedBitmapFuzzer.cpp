@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The command line's streamed bitmap readers against the whole-picture decoder of the same bytes:
 // the same colour values, or the same refusal.
 #include "fuzz/FuzzApplication.h"

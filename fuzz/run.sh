@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Builds the libFuzzer harnesses with the fuzz preset (clang 14, build/fuzz) and fuzzes each target
 # for a while.
 #

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # The Debian package, made by CPack's DEB generator from exactly what the install rules install:
 # a file that a later install rule adds is in the package without a change here.
 # The package presets configure a tree for it (build/package, prefix /usr) and run cpack;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Started by hand with fork and execve rather than QProcess: the new process must get its
 // resource limits, no_new_privs, its own process group and exactly three descriptors before it
 // runs a single instruction of the program, which Qt 6.4's QProcess cannot arrange, and the

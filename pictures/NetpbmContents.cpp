@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Our own Netpbm reader rather than Qt's. Qt 6.4's PPM reader knows no PAM at all, truncates
 // where it scales (a sample of 501 of 1000 becomes 127, not 128; 16-bit 0x8000 becomes 0x7F) and
 // wraps plain samples above maxval (300 of 255 becomes 44) instead of refusing them. Mixing it

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Puts an SPDX-License-Identifier line at the top of every tracked source file that lacks one, in
 # the comment form of the file's kind: after a shebang (and Python's coding line), after PHP's
-# opening tag and after an XML declaration. A file that already names its licence in its first
-# lines is left alone, so a second run changes nothing.
+# opening tag, an XML declaration or an HTML doctype. A file that already names its licence in its
+# first lines is left alone, so a second run changes nothing.
 #
 #   scripts/add-spdx.sh          add the lines, then list the files it changed
 #   scripts/add-spdx.sh --check  list the files that lack one; exit 1 if any does
@@ -34,12 +36,13 @@ licence_of() {
 comment_of() {
     local file=$1 first
     case "$file" in
-    *.cpp | *.h | *.mjs | *.php) printf '//\t\n' ;;
+    *.cpp | *.h | *.mjs | *.js | *.php) printf '//\t\n' ;;
+    *.css) printf '/*\t */\n' ;;
     CMakeLists.txt | */CMakeLists.txt | *.cmake | *.sh | *.py | *.dict | *.supp | *.desktop)
         printf '#\t\n'
         ;;
     *.[1-8]) printf '%s\t\n' '.\"' ;;
-    *.xml | *.xml.in) printf '<!--\t -->\n' ;;
+    *.xml | *.xml.in | *.html) printf '<!--\t -->\n' ;;
     *)
         [[ -f "$file" ]] || return 0
         IFS= read -r first <"$file" || true
@@ -65,8 +68,9 @@ insert_line() {
             done = 1
         }
         done { print; next }
-        # A shebang, the PHP opening tag or an XML declaration, then the Python coding line.
-        NR == 1 && (/^#!/ || /^<\?php/ || /^<\?xml/ || /^#.*coding[:=]/) { kept = 1; print; next }
+        # A shebang, the PHP opening tag, an XML declaration or an HTML doctype (a page must
+        # start with it), then the Python coding line.
+        NR == 1 && (/^#!/ || /^<\?php/ || /^<\?xml/ || /^<!(doctype|DOCTYPE)/ || /^#.*coding[:=]/) { kept = 1; print; next }
         NR == 2 && kept && /^#.*coding[:=]/ { print; next }
         { emit(); print }
         END { if (!done) print ENVIRON["SPDX_LINE"] }

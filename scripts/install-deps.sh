@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Installs the Debian 12 packages that building, running and testing Quadrino need, the two
 # webmail sanitisers the fidelity tests pass fragments through, and the paste tests' browser
 # driver. Only what is missing is installed, so a second run costs one dpkg query and a few file

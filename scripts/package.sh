@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Builds the Debian package quadrino_<version>_amd64.deb: installs what is missing, configures the
 # package preset's tree (build/package: prefix /usr, no tests or benchmarks) with Debian's
 # hardening flags, builds what the install rules install and lets CPack pack it. The package is

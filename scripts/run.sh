@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Installs what is missing, builds the Release configuration and starts the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."

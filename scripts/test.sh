@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Installs what is missing, then builds and runs every test twice: in the Release build (which
 # also compiles the benchmarks) and in the AddressSanitizer + UndefinedBehaviorSanitizer build.
 set -euo pipefail

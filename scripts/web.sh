@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Builds quadrino.html, the conversions as one page that works opened from disk, with Debian's
 # emscripten (the CMake preset `web`, in build/web), and copies it to OUTPUT.
 #

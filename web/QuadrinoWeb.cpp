@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The page's way into the conversions: a picture the browser decoded, as RGBA bytes in this
 // module's memory, converted with quadrino-convert's options. The markup leaves in pieces of a few
 // megabytes through Module.quadrinoChunk, so a page never needs it as one string, and the rows

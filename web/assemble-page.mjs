@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Writes quadrino.html: the page's template with its style, its script and the worker (the
 // WebAssembly loader with the module inside, and the worker's own code) put in, and a
 // Content-Security-Policy that allows the one inline script by its hash and no network at all.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // quadrino-metafile-renderer: draws one metafile for the programs, in a process of its own. See
 // RendererProtocol.h for what it is given and what it returns; any failure is an exit status
 // other than 0, and the program refuses the picture.

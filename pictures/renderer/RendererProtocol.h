@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // How the programs and quadrino-metafile-renderer talk. The renderer is started with one

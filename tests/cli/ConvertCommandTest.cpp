@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // End-to-end tests: the built quadrino-convert run as a separate process on real files.
 
 #include "cli/PictureJob.h"

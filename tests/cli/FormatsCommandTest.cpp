@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // quadrino-convert on the formats the window does not load: Netpbm, WebP, TIFF, icons and
 // metafiles. Each picture is written here (or by a Debian tool here) and the cells compared with
 // the pixels it holds; damaged files give one line and exit status 1.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #pragma once
 
 // Reads a compact table's markup back into the grid of colours a browser would paint, following

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The frame's table as Chromium's layout sizes it, read from the document after a script has
 // written each table's offset size into it.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Our markup, rendered by the browsers Debian ships, against the pictures it came from.
 
 #include "conversion/Conversions.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The comparison is what makes the browser tests able to fail, so it is checked on its own, on
 // screenshots painted here.
 

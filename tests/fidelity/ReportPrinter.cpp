@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Prints the rows measured in this run of the program once its tests are over, so that the test
 // log holds the report as one table.
 

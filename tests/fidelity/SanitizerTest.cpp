@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The sanitisers really run: each one's own mark on a tiny fragment, the order of many fragments
 // in one call, and failures that reach the caller.
 

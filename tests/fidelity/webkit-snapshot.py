@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Loads one local page in WebKitGTK in a window of an exact size and writes what the window shows
 # as a PNG. Usage: webkit-snapshot.py PAGE_URL WIDTH HEIGHT OUTPUT_PNG TIMEOUT_SECONDS
 #

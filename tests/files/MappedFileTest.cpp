@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Mapping a file: its bytes, and what is refused rather than mapped or waited on.
 
 #include "files/MappedFile.h"

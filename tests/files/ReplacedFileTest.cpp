@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Replacing a file: nothing changes before commit() or on a failure, a replaced file keeps its mode
 // and owner, links lead to the file replaced, and what cannot be replaced is written in place.
 

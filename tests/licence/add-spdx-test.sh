@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # add-spdx-test.sh SCRIPT: runs scripts/add-spdx.sh in a scratch repository holding one file of
 # each kind, including a copy of the script itself, and checks where each line went, that files
 # which already name a licence or cannot hold a comment are left alone, that modes are kept and

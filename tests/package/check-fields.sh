@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # The package's name, version and control fields, its file name, the dependencies dpkg-shlibdeps
 # found for the linked libraries and the run-time packages named beside them, the changelog's
 # latest entry, and one maintainer in the control file, the changelog and the copyright file.

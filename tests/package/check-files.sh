@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # The package holds exactly the files of the expected list, with their modes and owners; folders
 # are left out, as dpkg makes them.
 set -euo pipefail

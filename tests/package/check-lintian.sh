@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # lintian on the package: no error and no warning. Tags at the levels below (info, pedantic)
 # are printed for the record but do not fail the check.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # The programs as unpacked from the package (dpkg-deb -x into a temporary root) run: both answer
 # --version, quadrino-convert converts the packaged 16 x 16 icon, and the window comes up on Qt's
 # offscreen platform, with and without a picture to open, and stays up until it is closed.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The way to a mail message, end to end: the real window converts a picture file and copies the
 // markup with Ctrl+C; a real, windowed Chromium or Firefox on the same X display pastes it with a
 // real Ctrl+V into a contenteditable editor (paste-driver.mjs, through puppeteer-core). What the

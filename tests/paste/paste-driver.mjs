@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Pastes the X clipboard into contenteditable editors in a real, windowed Chromium or Firefox and
 // records what came of it, for BrowserPasteTest to judge. The clipboard is filled in turn by each
 // SOURCE of --clipboards, all pasted in the one browser session; for each SOURCE and EDITOR of

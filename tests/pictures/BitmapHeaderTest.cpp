@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Bitmap validation and the decoders of our own: each damaged header gives its own reason and the
 // user's one message; sizes are checked before anything is allocated.
 #include "pictures/PictureError.h"

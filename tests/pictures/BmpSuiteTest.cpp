@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Every file of the bmpsuite collection: good files load and equal their reference pixel for
 // pixel, questionable files load correctly or are refused, bad files never crash and are refused
 // unless what they hold is safe to show.

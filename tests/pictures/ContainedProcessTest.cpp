@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The process that metafiles are drawn in: what it is given, the limits it runs under, how every
 // way it can end is told apart, and that nothing of it outlives the call. Also the system call
 // filter the renderer installs on itself.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Metafiles drawn through the renderer process: the same pixels as drawing them here, and every
 // renderer that crashes, hangs, overruns a limit or answers with anything but the picture asked
 // for gives "Metafile is not valid", in time and without leaving a process or descriptor behind.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Every input that ever crashed, hung or exhausted memory in a fuzzer (fuzz/regressions/TARGET/)
 // goes once more through the function its fuzzer calls: it must load or be refused with the
 // message the user sees for its kind, in this build's sanitizers and without libFuzzer.

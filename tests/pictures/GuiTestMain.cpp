@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The test programs' main: image plugins and fonts need a QGuiApplication to exist. Without a
 // platform named in the environment (test discovery at build time) the offscreen one is used,
 // since a build machine has no display. Metafiles are drawn by the renderer of this build tree,

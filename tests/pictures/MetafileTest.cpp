@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Enhanced and Windows metafiles written by the test itself: their natural size and the colours
 // of the shapes they draw, and the refusal of damaged ones.
 #include "pictures/ContainedRendering.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Loading by extension and the messages of files that cannot be loaded, through the one entry
 // point the window and the command-line tool use.
 #include "pictures/PictureFile.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // RLE8 and RLE4 bitmaps: runs, literals, deltas and the end of the bitmap; codes that reach past
 // the end of their row, as writers that encode the padded row produce them; streams that leave
 // the picture or stop short.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Stand-ins for quadrino-metafile-renderer that misbehave on purpose, and a probe that reports
 // what a contained process is given. The behaviour is fixed when built as a renderer stand-in
 // (STAND_IN_BEHAVIOUR; the renderer's own argument is then ignored), otherwise it is the first

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The command line's streamed readers against the whole-picture decoder: the same colour values
 // row for row, for bitmaps of every uncompressed layout, RLE bitmaps, PNG of every colour type and
 // raw Netpbm, rows asked for only in order, damage reported after the rows before it, a file

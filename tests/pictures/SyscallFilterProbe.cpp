@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Installs the renderer's system call filter, then tries what it should refuse and what it must
 // still allow, writing "name=errno" lines (0 for success) to standard output. With the argument
 // "abort" it aborts instead, to show that a filtered process can still end itself by a signal.

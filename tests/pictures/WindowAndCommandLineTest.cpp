@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The window and quadrino-convert decode through one path, so what the window loads converts to
 // the very bytes the command line writes: bmpsuite's good bitmaps and icons whose AND masks cut
 // holes. The window's side is its loader and a click's colour; the command line's side is the

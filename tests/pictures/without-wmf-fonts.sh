@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Runs a test program with libwmf's fonts out of sight, as on a machine without fonts-urw-base35,
 # and tells it so through QUADRINO_WMF_FONTS_HIDDEN. Hiding them takes a private mount namespace,
 # which needs root; anyone else skips (exit 77).

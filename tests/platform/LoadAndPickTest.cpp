@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // "Загрузить" and clicks on the picture, driven in the real window: the real open dialog gets the
 // file name typed in, failures come up in the real error box, and clicks land where the user's
 // would.

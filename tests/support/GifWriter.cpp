@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "tests/support/GifWriter.h"
 
 #include "tests/support/LittleEndian.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Takes the README's picture of the page: headless Chromium at 1280 x 860 with a picture loaded,
 // shown at zoom 4, its top left pixel clicked for the background, converted in compact mode.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Small picture files written from pixels, so that the tests know every pixel the browser should
 // decode: PNG (opaque, and with alpha holes and half-transparent pixels), GIF with a transparent
 // index, and bitmaps of 8, 24 and 32 bits, the last with an alpha mask that the converters ignore.

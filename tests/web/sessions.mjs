@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The few things the page tests do with a browser, over two drivers: puppeteer-core for Chromium
 // (CDP) and Firefox (WebDriver BiDi), and classic WebDriver for WebKitGTK's MiniBrowser through
 // WebKitWebDriver. A browser opens pages; a page runs a function in the document, waits for one to

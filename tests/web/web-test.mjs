@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Drives quadrino.html in Debian's Chromium, Firefox (through puppeteer-core) or WebKitGTK's
 // MiniBrowser (through WebKitWebDriver) and checks
 // it against quadrino-convert: every test picture is dropped on the page, converted in every mode

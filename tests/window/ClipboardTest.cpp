@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Copying the converted markup from the real window on a real X display (Xvfb, Qt's xcb platform):
 // Ctrl+C and the picture's context menu, read back the way another program pastes, through xclip
 // asking this process for the clipboard selection while its event loop answers.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Converting and saving through the real window: a picture loaded with "Загрузить", the three
 // conversion commands pressed on their buttons, the caption, the real save dialog and the file it
 // writes in a temporary folder, and every way the command can fail on the way.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The open-picture and save dialogs, driven for real in a temporary folder.
 
 #include "WindowTestMain.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The default error handling: an exception thrown by an event handler of the real window ends in
 // the application's error box, and the window carries on.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Saving a file: what a replaced file keeps, where a symbolic link sends the text, what is written
 // in place, and the targets that are refused with the system's reason.
 

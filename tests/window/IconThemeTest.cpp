@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The icon in its theme sizes: the scalable drawing is the hand-drawn 32 x 32 picture, and every
 // size the build renders from the drawing has its size and shows the same design.
 

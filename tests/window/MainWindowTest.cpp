@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The main window as laid out: every control, the minimum size, the focus cycle and scrolling.
 
 #include "WindowTestMain.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // `quadrino FILE`: the window starts with FILE loaded through openPictureOnStart, which the program
 // calls, and a failure shows the very box that loading the same name through «Загрузить» shows,
 // over the window.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Qt's own texts in the window (the file dialogs' labels and buttons, the error box's button)
 // follow the user's language, while the window's own captions stay as they are. ctest runs this
 // program once per language setting; QUADRINO_EXPECTED_TEXTS names the row of the table below that

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Not a test: shows the main window as the program does and saves a picture of it, for the
 // README's screenshot. Run it on a real display or under xvfb-run; the first argument names the
 // PNG to write.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The page's own texts. Russian follows the window's captions where the window has the same
 // command; English is the command line's words.
 const quadrinoTexts = {

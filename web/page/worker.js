@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The conversion's worker: runs inside the same scope as the WebAssembly loader, which is given a
 // 'fetch' of undefined so that it decodes its embedded module instead of fetching its data URL.
 // One job at a time: the page terminates the worker to cancel one.

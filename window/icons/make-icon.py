@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 """Draws MAINICON, Quadrino's 32 x 32 two-colour icon, and writes it as a 1-bit palette PNG, and
 the same design as a scalable SVG drawing on a 32-unit grid, from which the build makes the other
 sizes of the icon theme.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Passes each IN file through DOMPurify with its default configuration and writes the result to
 // OUT. One jsdom window serves every pair, so a page of fragments costs one start of Node.
 import { readFileSync, writeFileSync } from 'node:fs';

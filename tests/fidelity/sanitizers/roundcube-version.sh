@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # The Roundcube that the sanitiser runs: Debian 12's roundcube-core, unpacked rather than installed
 # (installing it sets up a web server and a database). Read by scripts/install-deps.sh, which
 # unpacks it, and by sanitize, which runs it.

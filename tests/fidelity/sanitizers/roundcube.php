@@ -1,4 +1,6 @@
 <?php
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Passes each IN file through Roundcube's washtml exactly as Roundcube does when it shows an HTML
 // message to a reader with remote content blocked, and writes to OUT what Roundcube would put in
 // the page. Arguments: ROOT IN OUT [IN OUT ...], ROOT being the folder roundcube-core was unpacked
