@@ -69,9 +69,9 @@ awk -F'|' '/quadrino-convert BMP/ {split($3, b, " ")} /quadrino-convert PNG/ {sp
     END {printf "PNG decoding inside the command: about %.0f ms (PNG run minus BMP run)\n",
          p[1] - b[1]}' "$work/results.md"
 
-# Peak memory for pictures whose output is many gigabytes, streamed row by row: the input is
-# mapped and its pages given back behind the reader, the output goes out a few megabytes at a
-# time. /usr/bin/time reports the peak resident set (the mapped file's pages included).
+# Peak memory for pictures whose output is many gigabytes, streamed row by row: the input is read
+# with pread as the reader asks for its rows, the output goes out a few megabytes at a time.
+# /usr/bin/time reports the peak resident set.
 rm -f "$work"/*.html "$work"/*.bin "$work"/*.out "$work"/*.png
 pnmtile 16384 16384 "$work/photo.ppm" >"$work/huge.ppm"
 rm -f "$work/photo.ppm" "$work/photo.bmp"
