@@ -3,6 +3,8 @@
 #include "pictures/ContainedRendering.h"
 
 #include "files/FileDescriptor.h"
+#include "files/FileError.h"
+#include "files/Mapping.h"
 #include "pictures/ContainedProcess.h"
 #include "pictures/PictureError.h"
 #include "pictures/renderer/RendererProtocol.h"
@@ -10,13 +12,14 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <span>
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pictures {
@@ -59,26 +62,19 @@ QString besideTheProgram() {
                            metafileRendererPath().toStdString() + "\". " + std::strerror(error));
 }
 
-bool writeAll(int fd, std::span<const unsigned char> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // The metafile's bytes in a memfd sealed against every change, so that the renderer reads
 // exactly what our own header checks saw.
 FileDescriptor sealedCopyOf(std::span<const unsigned char> file) {
     FileDescriptor memory(::memfd_create("quadrino-metafile", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (memory.get() == -1 || !writeAll(memory.get(), file) ||
-        ::fcntl(memory.get(), F_ADD_SEALS,
+    if (memory.get() == -1) {
+        throwCannotStart(errno);
+    }
+    try {
+        files::writeAll(memory.get(), reinterpret_cast<const char*>(file.data()), file.size());
+    } catch (const files::FileError& error) {
+        throwCannotStart(error.error());
+    }
+    if (::fcntl(memory.get(), F_ADD_SEALS,
                 F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0 ||
         ::lseek(memory.get(), 0, SEEK_SET) != 0) {
         throwCannotStart(errno);
@@ -99,15 +95,10 @@ FileDescriptor pictureMemoryFor(QSize size) {
     return memory;
 }
 
-struct Mapping {
-    void* address;
-    std::size_t length;
-};
-
 void unmap(void* info) {
-    auto* mapping = static_cast<Mapping*>(info);
-    ::munmap(mapping->address, mapping->length);
-    delete mapping;
+    auto* pixels = static_cast<std::span<unsigned char>*>(info);
+    ::munmap(pixels->data(), pixels->size());
+    delete pixels;
 }
 
 // The renderer's picture, trusted no further than its size: the memfd must still be exactly the
@@ -117,28 +108,28 @@ void unmap(void* info) {
 QImage pictureIn(int memory, QSize expected) {
     const std::size_t bytes = renderer::pictureBytes(static_cast<std::uint32_t>(expected.width()),
                                                      static_cast<std::uint32_t>(expected.height()));
-    struct stat status {};
-    if (::fstat(memory, &status) != 0 || static_cast<std::size_t>(status.st_size) != bytes) {
+    std::optional<files::Mapping> mapping;
+    try {
+        mapping.emplace(memory, PROT_READ | PROT_WRITE, MAP_PRIVATE);
+    } catch (const files::FileError&) {
         return {};
     }
-    void* address = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, memory, 0);
-    if (address == MAP_FAILED) {
+    if (mapping->size() != bytes) {
         return {};
     }
     renderer::PictureHeader header{};
-    std::memcpy(&header, address, sizeof header);
+    std::memcpy(&header, mapping->data(), sizeof header);
     if (header.magic != renderer::pictureMagic ||
         header.width != static_cast<std::uint32_t>(expected.width()) ||
         header.height != static_cast<std::uint32_t>(expected.height())) {
-        ::munmap(address, bytes);
         return {};
     }
-    auto* mapping = new Mapping{address, bytes};
-    QImage image(static_cast<uchar*>(address) + renderer::pixelOffset, expected.width(),
-                 expected.height(), qsizetype{expected.width()} * 4, QImage::Format_ARGB32, unmap,
-                 mapping);
+    // From here the image owns the pages and unmaps them when its last copy goes.
+    auto* pixels = new std::span<unsigned char>(mapping->release());
+    QImage image(pixels->data() + renderer::pixelOffset, expected.width(), expected.height(),
+                 qsizetype{expected.width()} * 4, QImage::Format_ARGB32, unmap, pixels);
     if (image.isNull()) {
-        unmap(mapping); // Qt takes the clean-up only for an image it made
+        unmap(pixels); // Qt takes the clean-up only for an image it made
     }
     return image;
 }

@@ -3,6 +3,8 @@
 // quadrino-metafile-renderer: draws one metafile for the programs, in a process of its own. See
 // RendererProtocol.h for what it is given and what it returns; any failure is an exit status
 // other than 0, and the program refuses the picture.
+#include "files/FileError.h"
+#include "files/Mapping.h"
 #include "pictures/MetafileHeader.h"
 #include "pictures/renderer/MetafileRendering.h"
 #include "pictures/renderer/RendererProtocol.h"
@@ -11,13 +13,13 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include <QGuiApplication>
 #include <QImage>
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -26,33 +28,16 @@ namespace renderer = pictures::renderer;
 
 namespace Status = renderer::Status;
 
-// A descriptor's whole contents mapped into memory, for as long as the object lives.
-class Mapping {
-public:
-    Mapping(int fd, int protection, int flags) {
-        struct stat status {};
-        if (::fstat(fd, &status) != 0 || status.st_size <= 0) {
-            return;
-        }
-        m_length = static_cast<std::size_t>(status.st_size);
-        void* address = ::mmap(nullptr, m_length, protection, flags, fd, 0);
-        m_address = address == MAP_FAILED ? nullptr : static_cast<unsigned char*>(address);
+// The memfd's contents mapped, or nothing when it cannot be: the caller answers with the status
+// that failure means. The program started us with memfds sealed against shrinking, so the pages
+// cannot vanish under us.
+std::optional<files::Mapping> mapped(int fd, int protection, int flags) {
+    try {
+        return files::Mapping(fd, protection, flags);
+    } catch (const files::FileError&) {
+        return {};
     }
-    ~Mapping() {
-        if (m_address != nullptr) {
-            ::munmap(m_address, m_length);
-        }
-    }
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
-
-    unsigned char* data() const { return m_address; }
-    std::size_t length() const { return m_address != nullptr ? m_length : 0; }
-
-private:
-    unsigned char* m_address = nullptr;
-    std::size_t m_length = 0;
-};
+}
 
 std::optional<MetafileKind> kindNamed(std::string_view name) {
     if (name == renderer::enhancedArgument) {
@@ -65,19 +50,23 @@ std::optional<MetafileKind> kindNamed(std::string_view name) {
 }
 
 int render(MetafileKind kind) {
-    const Mapping metafile(renderer::metafileFd, PROT_READ, MAP_PRIVATE);
-    const std::span<const unsigned char> bytes(metafile.data(), metafile.length());
+    // An empty or unmappable metafile is refused by the header check like any damaged one.
+    const std::optional<files::Mapping> metafile =
+        mapped(renderer::metafileFd, PROT_READ, MAP_PRIVATE);
+    const std::span<const unsigned char> bytes =
+        metafile ? metafile->bytes() : std::span<const unsigned char>();
     const std::optional<pictures::MetafileFrame> frame = pictures::readMetafileFrame(kind, bytes);
     if (!frame) {
         return Status::Refused;
     }
     const auto width = static_cast<std::uint32_t>(frame->pixels.width());
     const auto height = static_cast<std::uint32_t>(frame->pixels.height());
-    const Mapping picture(renderer::pictureFd, PROT_READ | PROT_WRITE, MAP_SHARED);
-    if (picture.length() != renderer::pictureBytes(width, height)) {
+    const std::optional<files::Mapping> picture =
+        mapped(renderer::pictureFd, PROT_READ | PROT_WRITE, MAP_SHARED);
+    if (!picture || picture->size() != renderer::pictureBytes(width, height)) {
         return Status::Misused;
     }
-    QImage target(picture.data() + renderer::pixelOffset, frame->pixels.width(),
+    QImage target(picture->data() + renderer::pixelOffset, frame->pixels.width(),
                   frame->pixels.height(), qsizetype{frame->pixels.width()} * 4,
                   QImage::Format_ARGB32);
     if (!pictures::drawMetafile(kind, bytes, *frame, target)) {
@@ -86,7 +75,7 @@ int render(MetafileKind kind) {
     }
     // The header goes last: a picture with a header is a finished one.
     const renderer::PictureHeader header{renderer::pictureMagic, width, height, 0};
-    std::memcpy(picture.data(), &header, sizeof header);
+    std::memcpy(picture->data(), &header, sizeof header);
     return Status::Drawn;
 }
 
