@@ -24,7 +24,7 @@ enum class PictureProblem {
 };
 
 // Whose words a problem is told in: the command line's name the reason in brackets, the
-// window's are those of the program it replaces and say only which kind of file failed.
+// window's keep its long-standing texts, which say only which kind of file failed.
 enum class MessageTexts { CommandLine, Window };
 
 // A picture that cannot be read. what() is the command line's text; pictureMessage gives either.
