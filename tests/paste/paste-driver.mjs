@@ -30,6 +30,8 @@ import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import puppeteer from 'puppeteer-core';
 
+import { offlineFirefoxPreferences } from '../support/offline-firefox.mjs';
+
 const run = promisify(execFile);
 
 // Progress on standard error, with the time since the start, for the test's log.
@@ -113,49 +115,10 @@ const chromiumArguments = [
     `--window-size=${windowSize.width},${windowSize.height}`,
 ];
 
-// Firefox with the services that would phone home switched off and a dead proxy for whatever is
-// left, as in the fidelity suite, at scale 1.
+// Firefox offline, at scale 1.
 const firefoxPreferences = {
+    ...offlineFirefoxPreferences,
     'layout.css.devPixelsPerPx': '1.0',
-    'browser.shell.checkDefaultBrowser': false,
-    'browser.startup.homepage_override.mstone': 'ignore',
-    'browser.aboutwelcome.enabled': false,
-    'app.update.auto': false,
-    'app.update.checkInstallTime': false,
-    'app.normandy.enabled': false,
-    'datareporting.policy.dataSubmissionEnabled': false,
-    'datareporting.healthreport.uploadEnabled': false,
-    'toolkit.telemetry.enabled': false,
-    'toolkit.telemetry.unified': false,
-    'toolkit.telemetry.archive.enabled': false,
-    'browser.safebrowsing.malware.enabled': false,
-    'browser.safebrowsing.phishing.enabled': false,
-    'browser.safebrowsing.downloads.enabled': false,
-    'browser.safebrowsing.blockedURIs.enabled': false,
-    'browser.search.update': false,
-    'browser.newtabpage.enabled': false,
-    'extensions.update.enabled': false,
-    'extensions.getAddons.cache.enabled': false,
-    'extensions.systemAddon.update.enabled': false,
-    'extensions.blocklist.enabled': false,
-    'network.captive-portal-service.enabled': false,
-    'network.connectivity-service.enabled': false,
-    'network.dns.disabled': true,
-    'network.prefetch-next': false,
-    'network.predictor.enabled': false,
-    'network.proxy.type': 1,
-    'network.proxy.http': '127.0.0.1',
-    'network.proxy.http_port': 9,
-    'network.proxy.ssl': '127.0.0.1',
-    'network.proxy.ssl_port': 9,
-    'network.proxy.allow_hijacking_localhost': true,
-    'network.trr.mode': 5,
-    'browser.region.network.url': '',
-    'browser.region.update.enabled': false,
-    'security.remote_settings.intermediates.enabled': false,
-    'security.remote_settings.crlite_filters.enabled': false,
-    'security.OCSP.enabled': 0,
-    'geo.enabled': false,
 };
 
 async function launch() {

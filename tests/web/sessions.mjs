@@ -9,6 +9,7 @@ import { createServer } from 'node:net';
 import puppeteer from 'puppeteer-core';
 
 import { decodePng } from './pictures.mjs';
+import { offlineFirefoxPreferences } from '../support/offline-firefox.mjs';
 
 export const viewport = { width: 1400, height: 1000 };
 
@@ -28,23 +29,7 @@ function crop(png, clip) {
 // ---- puppeteer-core ---------------------------------------------------------------------------
 
 const firefoxPreferences = {
-    'browser.shell.checkDefaultBrowser': false,
-    'app.update.auto': false,
-    'app.normandy.enabled': false,
-    'datareporting.policy.dataSubmissionEnabled': false,
-    'datareporting.healthreport.uploadEnabled': false,
-    'toolkit.telemetry.enabled': false,
-    'browser.safebrowsing.malware.enabled': false,
-    'browser.safebrowsing.phishing.enabled': false,
-    'network.captive-portal-service.enabled': false,
-    'network.connectivity-service.enabled': false,
-    'network.dns.disabled': true,
-    'network.proxy.type': 1,
-    'network.proxy.http': '127.0.0.1',
-    'network.proxy.http_port': 9,
-    'network.proxy.ssl': '127.0.0.1',
-    'network.proxy.ssl_port': 9,
-    'network.proxy.allow_hijacking_localhost': true,
+    ...offlineFirefoxPreferences,
     'intl.accept_languages': 'en-US',
     'layout.css.devPixelsPerPx': '1.0',
     // The page reads pixels unpremultiplied through WebGL, which Firefox leaves off for a software
