@@ -28,10 +28,12 @@ int main(int argc, char* argv[]) {
     int first = 1;
     if (argc > 2 && std::string(argv[1]) == "--background") {
         const std::string text = argv[2];
-        const unsigned html = text == "none" ? 0x1000000u : std::stoul(text, nullptr, 16);
-        background = text == "none"
-                         ? html
-                         : ((html >> 16) & 0xFFu) | (html & 0xFF00u) | (html & 0xFFu) << 16;
+        if (text == "none") {
+            background = quadrino::noBackground;
+        } else {
+            const unsigned long html = std::stoul(text, nullptr, 16);
+            background = ((html >> 16) & 0xFFu) | (html & 0xFF00u) | (html & 0xFFu) << 16;
+        }
         first = 3;
     }
     const std::pair<CellStrategy, const char*> strategies[] = {

@@ -81,7 +81,7 @@ quadrino::ColorValue backgroundFor(const std::string& picture, const Source& sou
         return source.streamed ? source.streamed->colorAt(x, y)
                                : pictures::colorValueOf(source.image.pixel(x, y));
     }
-    return options.background.value_or(noBackground);
+    return options.background.value_or(quadrino::noBackground);
 }
 
 void convert(const quadrino::Picture& picture, quadrino::ColorValue background,

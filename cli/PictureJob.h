@@ -24,12 +24,6 @@ private:
     std::string m_name;
 };
 
-// The background value for --background none. Colour values of real pixels keep their top byte
-// 0, so no pixel equals it and every opaque cell gets its bgcolor; transparent holes are given
-// this value and so get none. Its hex text is never written, since only cells that differ from
-// the background are.
-inline constexpr quadrino::ColorValue noBackground = 0x01000000;
-
 // Converts one picture ("-" is standard input) as the options say and writes the markup to output
 // ("-" is standard output, any other name a file replaced only when complete); without output it
 // writes nothing and only counts. The picture's headers are read before the output is opened; its

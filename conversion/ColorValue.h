@@ -10,4 +10,10 @@ namespace quadrino {
 // colours are the same exactly when their values are equal.
 using ColorValue = std::uint32_t;
 
+// A background no pixel has, for "no background": real colour values keep their top byte 0, so
+// every opaque cell differs from it and gets its bgcolor, while transparent holes, given this
+// value, get none. Its hex text is never written, since only cells that differ from the background
+// are.
+inline constexpr ColorValue noBackground = 0x01000000;
+
 } // namespace quadrino

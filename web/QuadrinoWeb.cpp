@@ -31,10 +31,6 @@ EM_JS(void, sendProgress, (int rows, int height), {
     }
 });
 
-// The background value for "none", as on the command line: no pixel's colour has a top byte, so
-// every pixel differs from it and every hole, given this value, gets no bgcolor.
-constexpr quadrino::ColorValue noBackground = 0x01000000;
-
 constexpr int backgroundColor = 0;
 constexpr int backgroundNone = 1;
 constexpr int backgroundPixel = 2;
@@ -79,7 +75,7 @@ EMSCRIPTEN_KEEPALIVE int quadrino_convert(const std::uint8_t* rgba, int width, i
     }
     quadrino::ColorValue background = color & 0xFFFFFFu;
     if (backgroundKind == backgroundNone) {
-        background = noBackground;
+        background = quadrino::noBackground;
     } else if (backgroundKind == backgroundPixel) {
         if (x < 0 || y < 0 || x >= width || y >= height) {
             return fail("the background pixel " + std::to_string(x) + "," + std::to_string(y) +

@@ -836,7 +836,7 @@ TEST_F(ConvertCommand, CompactModeWritesTheLibrarysCompactTable) {
     for (const Case& c : std::vector<Case>{{{}, white, 1},
                                            {{"--scale", "3"}, white, 3},
                                            {{"--background-at", "35,20"}, steelBlue, 1},
-                                           {{"--background", "none"}, cli::noBackground, 1}}) {
+                                           {{"--background", "none"}, quadrino::noBackground, 1}}) {
         const CommandResult result =
             run(QStringList{"--mode", "compact"} + c.arguments + QStringList{"photo.bmp"});
         ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();

@@ -37,11 +37,11 @@ std::string tableWithHoles(const QImage& image) {
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = image.pixel(x, y);
             picture.setPixel(
-                x, y, qAlpha(pixel) == 0 ? cli::noBackground : pictures::colorValueOf(pixel));
+                x, y, qAlpha(pixel) == 0 ? quadrino::noBackground : pictures::colorValueOf(pixel));
         }
     }
     quadrino::OutputBuffer buffer;
-    quadrino::convertToTable(picture, cli::noBackground, false, false, buffer);
+    quadrino::convertToTable(picture, quadrino::noBackground, false, false, buffer);
     return std::string(buffer.savedText());
 }
 

@@ -25,9 +25,7 @@ namespace pictures::testing {
 namespace {
 
 using quadrino::ColorValue;
-
-// The value quadrino-convert gives holes with --background none: no real pixel has a top byte.
-constexpr ColorValue noBackground = 0x01000000;
+using quadrino::noBackground;
 
 struct Converted {
     int exitCode = -1;
