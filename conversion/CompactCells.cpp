@@ -282,8 +282,31 @@ void CompactCells::layOut() {
     }
     m_blockStart[height] = m_blocks.size();
     giveEveryRowItsHeight(coverageChange);
+    chooseLastColumnCell();
     // The writer places the cells again from the start.
     m_coveredUntil.assign(width, 0);
+}
+
+// WebKit ignores a <col> past the last column that some cell occupies and shares the table's
+// width out among the columns that have cells, stretching them. Only the last table column can
+// lack a cell: every column left of the widest row's end holds that row's cells. When every row
+// ends in left-out uncoloured pixels, one empty cell goes into that column, in the first table row
+// whose cells reach it; if that row needs an empty cell for its height anyway, this is the one.
+void CompactCells::chooseLastColumnCell() {
+    const int widest = *std::max_element(m_rowEnd.begin(), m_rowEnd.end());
+    m_lastColumnCellRow = -1;
+    m_lastColumn = widest;
+    // A table whose every row is left out has one column, which the rows' height cells occupy.
+    if (widest == m_width || widest == 0) {
+        return;
+    }
+    for (int y = 0; y < m_height; ++y) {
+        if (m_rowEdge[static_cast<std::size_t>(y)] != 0 &&
+            m_rowEnd[static_cast<std::size_t>(y)] == widest) {
+            m_lastColumnCellRow = y;
+            return;
+        }
+    }
 }
 
 int CompactCells::nextRowEdge(int y) const {
@@ -363,6 +386,9 @@ void CompactCells::chooseColumnWidthCells() {
         }
     };
     std::for_each(m_blocks.begin(), m_blocks.end(), markBlock);
+    if (m_lastColumnCellRow >= 0) {
+        spannedAlone[static_cast<std::size_t>(m_lastColumn)] = 1;
+    }
     for (const CutPart& part : m_cutParts) {
         markBlock(part.block);
     }
@@ -621,7 +647,7 @@ char* CompactCells::writeRow(int y, char* out) {
     const char* const widthPending = m_widthPending.data();
     const int end = m_rowEnd[row];
     if (m_rowIsSinglePixels[row] != 0 && m_pendingWidths == 0) {
-        return writeText(writeSinglePixels(pixels, end, height, out), rowEnd);
+        return writeRowEnd(y, writeSinglePixels(pixels, end, height, out), height);
     }
     for (int x = 0; x < end;) {
         if (coveredUntil[x] > y) {
@@ -677,7 +703,18 @@ char* CompactCells::writeRow(int y, char* out) {
         }
         out = writeBlock(*cutPart, y, height, out);
     }
-    if (m_needsHeightCell[row] != 0 && !height.written()) {
+    return writeRowEnd(y, out, height);
+}
+
+char* CompactCells::writeRowEnd(int y, char* out, RowHeight& height) {
+    if (y == m_lastColumnCellRow) {
+        out = writeText(out, "<td");
+        if (m_widthPending[static_cast<std::size_t>(m_lastColumn)] != 0) {
+            out = writeWidth(m_lastColumn, m_width - m_lastColumn, out);
+        }
+        out = height.writeOnce(out);
+        *out++ = '>';
+    } else if (m_needsHeightCell[static_cast<std::size_t>(y)] != 0 && !height.written()) {
         out = height.writeOnce(writeText(out, "<td"));
         *out++ = '>';
     }

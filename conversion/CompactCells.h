@@ -109,6 +109,7 @@ private:
     void readPicture(const Picture& picture, ColorValue background);
     void layOut();
     void giveEveryRowItsHeight(const std::vector<int>& coverageChange);
+    void chooseLastColumnCell();
     void numberColumnsAndRows();
     int nextRowEdge(int y) const;
     // The table column that picture column x begins (x may be the width).
@@ -134,6 +135,8 @@ private:
     char* writeColorAndClose(ColorValue color, char* out) const;
     char* writeWidth(int x, int width, char* out);
     char* writeSinglePixels(const ColorValue* pixels, int end, RowHeight& height, char* out) const;
+    // The empty cells that close row y: the last column's cell or the row's height cell.
+    char* writeRowEnd(int y, char* out, RowHeight& height);
 
     int m_width;
     int m_height;
@@ -177,6 +180,10 @@ private:
     // The table columns that get a <col>: those left of this picture column.
     int m_colElementsEnd = 0;
     std::vector<char> m_needsHeightCell;
+    // The picture row whose table row gets an empty cell in the last table column, which begins
+    // at picture column m_lastColumn; -1 when some row's cells reach the right edge.
+    int m_lastColumnCellRow = -1;
+    int m_lastColumn = 0;
     // The colour whose cells carry no bgcolor: the background, or the table's colour.
     ColorValue m_uncolored;
     bool m_tableHasColor = false;

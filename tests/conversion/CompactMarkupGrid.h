@@ -8,7 +8,9 @@
 // sanitiser or a mail client is known to read differently from a browser: colours other than
 // "#RRGGBB", col span, heights on the table or its rows, dir, rowspan=0, spans that browsers cut,
 // rows without a cell or an end tag, rows whose height no cell of their own gives, columns whose
-// width neither a <col> nor a cell of their own gives, and a table whose width is not theirs.
+// width neither a <col> nor a cell of their own gives, columns that no cell occupies (WebKit drops
+// their <col> and stretches the others over the table's width), and a table whose width is not
+// theirs.
 
 #include "conversion/ColorValue.h"
 
@@ -246,6 +248,13 @@ inline MarkupGrid gridOf(const std::string& markup) {
     if (std::find(grid.columnWidths.begin(), grid.columnWidths.end(), -1) !=
         grid.columnWidths.end()) {
         throw std::runtime_error("a column without a width");
+    }
+    for (int c = 0; c < grid.width; ++c) {
+        if (std::none_of(taken.begin(), taken.end(), [c](const std::vector<bool>& row) {
+                return static_cast<std::size_t>(c) < row.size() && row[static_cast<std::size_t>(c)];
+            })) {
+            throw std::runtime_error("column " + std::to_string(c) + " holds no cell");
+        }
     }
     long long sum = 0;
     for (const int width : grid.columnWidths) {

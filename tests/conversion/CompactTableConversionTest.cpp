@@ -67,14 +67,14 @@ std::vector<WorkedExample> workedExamples() {
     std::vector<WorkedExample> examples;
     // One cell spans both ways, so the first two rows fold into one row of height 2 and the first
     // two columns into one column of width 2; the white last row is left out but for an empty
-    // cell that carries its height. No cell spans the last column alone, so both columns get a
-    // <col>.
+    // cell that carries its height. Every row ends in white, so an empty cell in the first row
+    // occupies the last column, and gives its width.
     examples.push_back(
         {"TwoByTwoBlock",
          pictureOf({{r, r, w}, {r, r, w}, {w, w, w}}),
          white,
          1,
-         {table(3) + ">", "<col width=2><col width=1>", "<tr><td height=2 bgcolor=#FF0000></tr>",
+         {table(3) + ">", "<tr><td width=2 height=2 bgcolor=#FF0000><td width=1></tr>",
           "<tr><td height=1></tr>", "</table>"}});
     // The bar down the left spans both table rows, so the first row's height goes on an empty
     // cell in its left-out tail; the foot takes the columns beside the bar in the last row. Each
@@ -97,20 +97,21 @@ std::vector<WorkedExample> workedExamples() {
                          "<tr><td height=1></tr>", "<tr><td height=1></tr>", "</table>"}});
     // Transparent holes show the page: a cell without bgcolor where something follows, nothing
     // where only holes follow.
-    examples.push_back({"TransparentHoles",
-                        pictureOf({{hole, r, hole}, {green, hole, hole}}),
-                        hole,
-                        1,
-                        {table(3) + ">", "<col width=1><col width=1><col width=1>",
-                         "<tr><td height=1><td bgcolor=#FF0000></tr>",
-                         "<tr><td height=1 bgcolor=#00FF00></tr>", "</table>"}});
-    // Every pixel a 4 x 4 block: columns and rows of 4, spans unchanged.
+    examples.push_back(
+        {"TransparentHoles",
+         pictureOf({{hole, r, hole}, {green, hole, hole}}),
+         hole,
+         1,
+         {table(3) + ">", "<tr><td width=1 height=1><td width=1 bgcolor=#FF0000><td width=1></tr>",
+          "<tr><td height=1 bgcolor=#00FF00></tr>", "</table>"}});
+    // Every pixel a 4 x 4 block: columns and rows of 4, spans unchanged. The middle column has no
+    // cell of its own, so it and the one before get a <col>.
     examples.push_back({"ScaleFour",
                         pictureOf({{r, r, w}, {b, w, w}}),
                         white,
                         4,
-                        {table(12) + ">", "<col width=4><col width=4><col width=4>",
-                         "<tr><td colspan=2 height=4 bgcolor=#FF0000></tr>",
+                        {table(12) + ">", "<col width=4><col width=4>",
+                         "<tr><td colspan=2 height=4 bgcolor=#FF0000><td width=4></tr>",
                          "<tr><td height=4 bgcolor=#0000FF></tr>", "</table>"}});
     // A one-colour picture: the table's colour shows everything, and one empty cell holds the
     // table's one row open at the picture's height.

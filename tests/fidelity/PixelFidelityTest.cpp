@@ -263,17 +263,28 @@ void PrintTo(BrowserKind browser, std::ostream* out) {
 
 namespace {
 
-class PageFidelity : public RenderFixture, public ::testing::WithParamInterface<BrowserKind> {};
+class PageFidelity : public RenderFixture, public ::testing::WithParamInterface<BrowserKind> {
+protected:
+    void expectPageShowsPicture(const std::string& name);
+};
 
 // What quadrino-convert --page writes, opened as it is: the picture from the window's top left
 // corner on the browser's own white page, holes showing that page, nothing beside or below it.
+// The logo's frame reaches every edge; the lettering leaves background at the right and bottom.
 TEST_P(PageFidelity, PageOpenedDirectlyShowsThePictureAtTheCorner) {
+    for (const char* name : {"logo-holes", "text-on-white"}) {
+        SCOPED_TRACE(name);
+        expectPageShowsPicture(name);
+    }
+}
+
+void PageFidelity::expectPageShowsPicture(const std::string& name) {
     constexpr quadrino::ColorValue white = 0xFFFFFF;
     constexpr int scale = 2;
     try {
         std::vector<TestPicture> pictures = makeCompactPictures();
         const auto logo = std::find_if(pictures.begin(), pictures.end(),
-                                       [](const TestPicture& p) { return p.name == "logo-holes"; });
+                                       [&name](const TestPicture& p) { return p.name == name; });
         ASSERT_NE(logo, pictures.end());
         OutputBuffer buffer;
         buffer.add(quadrino::pageOpening("logo <holes> & more.png"));
@@ -285,7 +296,7 @@ TEST_P(PageFidelity, PageOpenedDirectlyShowsThePictureAtTheCorner) {
         const quadrino::MemoryPicture expected = scaledPicture(logo->picture, scale);
         page.layout.width = expected.width();
         page.layout.height = expected.height();
-        page.file = writeFile("page.html", markup);
+        page.file = writeFile(QString::fromStdString(name + ".html"), markup);
         const QImage shot = screenshot(GetParam(), page);
 
         std::int64_t differing = 0;

@@ -3,6 +3,7 @@
 #include "tests/fidelity/TestPictures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -345,6 +346,157 @@ TestPicture patchwork() {
     return {"patchwork", std::move(picture), palette[0]};
 }
 
+// A stroke of a drawn letter: a segment, or an arc of a circle between two angles (in degrees,
+// counterclockwise from the right, y growing downwards), in units of a letter's height.
+struct Stroke {
+    bool arc;
+    double x0, y0, x1, y1; // segment ends, or the arc's centre and radius in x1 with y1 unused
+    double from = 0, to = 0;
+};
+
+double distanceToStroke(const Stroke& stroke, double px, double py) {
+    if (!stroke.arc) {
+        const double dx = stroke.x1 - stroke.x0;
+        const double dy = stroke.y1 - stroke.y0;
+        const double length2 = dx * dx + dy * dy;
+        const double t =
+            length2 == 0
+                ? 0
+                : std::clamp(((px - stroke.x0) * dx + (py - stroke.y0) * dy) / length2, 0.0, 1.0);
+        return std::hypot(px - stroke.x0 - t * dx, py - stroke.y0 - t * dy);
+    }
+    constexpr double degree = 3.14159265358979323846 / 180;
+    const double angle = std::atan2(stroke.y0 - py, px - stroke.x0) / degree;
+    const double inside = std::fmod(angle - stroke.from + 720, 360);
+    if (inside <= stroke.to - stroke.from) {
+        return std::abs(std::hypot(px - stroke.x0, py - stroke.y0) - stroke.x1);
+    }
+    double best = 1e9;
+    for (const double end : {stroke.from, stroke.to}) {
+        best = std::min(best, std::hypot(px - stroke.x0 - stroke.x1 * std::cos(end * degree),
+                                         py - stroke.y0 + stroke.x1 * std::sin(end * degree)));
+    }
+    return best;
+}
+
+// The strokes of a few lower-case letters in a box 0.6 wide and 1 tall (x-height from 0.4 to 1,
+// descenders to 1.25), enough to set words the way a logo's lettering looks.
+std::vector<Stroke> letterStrokes(char letter) {
+    const auto segment = [](double x0, double y0, double x1, double y1) {
+        return Stroke{false, x0, y0, x1, y1};
+    };
+    const auto arc = [](double cx, double cy, double r, double from, double to) {
+        return Stroke{true, cx, cy, r, 0, from, to};
+    };
+    switch (letter) {
+    case 'q':
+        return {arc(0.27, 0.7, 0.27, 0, 360), segment(0.54, 0.43, 0.54, 1.25)};
+    case 'u':
+        return {segment(0.02, 0.43, 0.02, 0.7), arc(0.27, 0.7, 0.25, 180, 360),
+                segment(0.52, 0.43, 0.52, 0.97)};
+    case 'a':
+        return {arc(0.25, 0.72, 0.25, 0, 360), segment(0.5, 0.45, 0.5, 0.97)};
+    case 'd':
+        return {arc(0.25, 0.72, 0.25, 0, 360), segment(0.5, 0.0, 0.5, 0.97)};
+    case 'r':
+        return {segment(0.02, 0.43, 0.02, 0.97), arc(0.3, 0.72, 0.28, 60, 180)};
+    case 'i':
+        return {segment(0.05, 0.43, 0.05, 0.97), arc(0.05, 0.2, 0.02, 0, 360)};
+    case 'n':
+        return {segment(0.02, 0.43, 0.02, 0.97), arc(0.27, 0.7, 0.25, 0, 180),
+                segment(0.52, 0.7, 0.52, 0.97)};
+    case 'o':
+        return {arc(0.27, 0.7, 0.26, 0, 360)};
+    default:
+        return {};
+    }
+}
+
+double letterAdvance(char letter) {
+    return letter == 'i' ? 0.25 : 0.72;
+}
+
+// Dark lettering on white, anti-aliased the way a font renderer draws it (the share of 4 x 4
+// samples of each pixel inside a stroke mixes the ink with the white), so that the picture is a
+// field of white with many colours along every edge. The word is placed at (left, top) and is
+// size pixels tall; right-aligned at that edge when left is negative (-left from the right).
+MemoryPicture lettering(int width, int height, const std::string& word, double left, double top,
+                        double size, ColorValue ink) {
+    std::vector<Stroke> strokes;
+    double advance = 0;
+    for (const char letter : word) {
+        for (Stroke stroke : letterStrokes(letter)) {
+            stroke.x0 += advance;
+            if (!stroke.arc) {
+                stroke.x1 += advance;
+            }
+            strokes.push_back(stroke);
+        }
+        advance += letterAdvance(letter);
+    }
+    if (left < 0) {
+        left = width + left - (advance - 0.15) * size;
+    }
+    const double halfStroke = 0.07;
+    MemoryPicture picture(width, height, 0xFFFFFF);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int inside = 0;
+            for (int sample = 0; sample < 16; ++sample) {
+                const double px = (x + (sample % 4 + 0.5) / 4 - left) / size;
+                const double py = (y + (sample / 4 + 0.5) / 4 - top) / size;
+                for (const Stroke& stroke : strokes) {
+                    if (distanceToStroke(stroke, px, py) <= halfStroke) {
+                        ++inside;
+                        break;
+                    }
+                }
+            }
+            const auto mix = [inside](ColorValue channel) {
+                return static_cast<ColorValue>((channel * inside + 255 * (16 - inside) + 8) / 16);
+            };
+            picture.setPixel(x, y,
+                             mix(ink & 0xFF) | mix(ink >> 8 & 0xFF) << 8 | mix(ink >> 16) << 16);
+        }
+    }
+    return picture;
+}
+
+// A word on white, white to its right and below it: every row ends in background, so no cell of
+// the compact table reaches the last column or the last rows.
+TestPicture textOnWhite() {
+    return {"text-on-white", lettering(220, 60, "quadrino", 6, 4, 34, 0x803010), 0xFFFFFF};
+}
+
+// The word set against the right edge with a margin of 4 pixels, white above and below.
+TestPicture rightAlignedText() {
+    return {"text-right-aligned", lettering(220, 40, "radio", -4, 2, 26, 0x206020), 0xFFFFFF};
+}
+
+// Painted across the whole width at the top, background in the last rows.
+TestPicture backgroundBelow() {
+    ColorSource source(115);
+    const auto palette = source.palette(5);
+    MemoryPicture picture = randomRuns(source, 70, 30, palette, 9);
+    for (int y = 22; y < 30; ++y) {
+        for (int x = 0; x < 70; ++x) {
+            picture.setPixel(x, y, palette[0]);
+        }
+    }
+    return {"background-below", std::move(picture), palette[0]};
+}
+
+// The smallest picture WebKit widened: a red square at the left of a white row ten times as wide.
+TestPicture squareAtTheLeft() {
+    MemoryPicture picture(100, 10, 0xFFFFFF);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            picture.setPixel(x, y, 0x0000FF);
+        }
+    }
+    return {"square-at-the-left", std::move(picture), 0xFFFFFF};
+}
+
 } // namespace
 
 quadrino::MemoryPicture scaledPicture(const quadrino::Picture& picture, int scale) {
@@ -372,6 +524,10 @@ std::vector<TestPicture> makeCompactPictures() {
     pictures.push_back(barsOnTableColor());
     pictures.push_back(bands());
     pictures.push_back(patchwork());
+    pictures.push_back(textOnWhite());
+    pictures.push_back(rightAlignedText());
+    pictures.push_back(backgroundBelow());
+    pictures.push_back(squareAtTheLeft());
     return pictures;
 }
 

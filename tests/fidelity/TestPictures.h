@@ -28,8 +28,11 @@ std::vector<TestPicture> makeTestPictures();
 // The test pictures plus those that exercise the compact table's own ways: a flat picture (one
 // empty cell holds the table's one row), colours that HTML's legacy rules could write shorter,
 // transparent holes in a logo, a picture that leaves whole rows and columns to the table's own
-// colour, flat bands that fold into one row each, and a patchwork of shapes whose rows get their
-// heights from empty cells and cut cells.
+// colour, flat bands that fold into one row each, a patchwork of shapes whose rows get their
+// heights from empty cells and cut cells, and pictures whose every row or last rows end in
+// background, so that no painted cell reaches the last column or rows: anti-aliased lettering on
+// white, lettering set against the right edge with a margin, a band of background at the bottom,
+// and a square at the left of a white row.
 std::vector<TestPicture> makeCompactPictures();
 
 // The picture with every pixel made a scale x scale block, as a scaled conversion should show it.
