@@ -6,9 +6,12 @@
 //   build/release/bench/compact_strategies --background FFFFFF logo.png rose.png ...
 // The background is given as RRGGBB, or "none" for none, as quadrino-convert takes it.
 
+#include "conversion/CompactLayout.h"
+#include "conversion/CompactRows.h"
 #include "conversion/ConversionLines.h"
 #include "conversion/OutputBuffer.h"
 #include "pictures/ImageRows.h"
+#include "tests/support/CellStrategies.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,7 +21,6 @@
 
 namespace {
 
-using quadrino::CellStrategy;
 using quadrino::ColorValue;
 
 } // namespace
@@ -36,14 +38,9 @@ int main(int argc, char* argv[]) {
         }
         first = 3;
     }
-    const std::pair<CellStrategy, const char*> strategies[] = {
-        {CellStrategy::RowsFirst, "rows-first"},
-        {CellStrategy::ColumnsFirst, "columns-first"},
-        {CellStrategy::LargerOfBoth, "larger-of-both"},
-        {CellStrategy::FewestBytes, "fewest-bytes"},
-    };
+    const auto strategies = quadrino::test::everyCellChooser();
     std::printf("%-28s", "picture");
-    for (const auto& [strategy, name] : strategies) {
+    for (const auto& [choose, name] : strategies) {
         std::printf(" %16s %8s", name, "ms");
     }
     std::printf("\n");
@@ -60,10 +57,12 @@ int main(int argc, char* argv[]) {
         std::string name = argv[i];
         name = name.substr(name.find_last_of('/') + 1);
         std::printf("%-28s", name.c_str());
-        for (const auto& [strategy, label] : strategies) {
+        for (const auto& [choose, label] : strategies) {
             quadrino::OutputBuffer buffer;
             const auto start = std::chrono::steady_clock::now();
-            quadrino::detail::writeCompactLines(picture, background, 1, strategy, buffer);
+            quadrino::detail::writeCompactLines(
+                quadrino::layOutCompactTable(quadrino::CompactRows(picture, background), 1, choose),
+                buffer);
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - start;
             std::printf(" %16zu %8.1f", buffer.savedText().size(), took.count());

@@ -11,9 +11,12 @@
 //                         its storage (a huge-page mapping), so it pays the same page faults;
 //   memcpyWarm         copies into memory written before, as the conversion into a reused buffer.
 
+#include "conversion/CompactLayout.h"
+#include "conversion/CompactRows.h"
 #include "conversion/ConversionLines.h"
 #include "conversion/Conversions.h"
 #include "conversion/GrowableStorage.h"
+#include "tests/support/CellStrategies.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,13 +31,26 @@
 
 namespace {
 
+using quadrino::Background;
 using quadrino::ColorValue;
+using quadrino::ConversionRequest;
 using quadrino::MemoryPicture;
+using quadrino::Mode;
 using quadrino::OutputBuffer;
 
 constexpr int pictureWidth = 3840;
 constexpr int pictureHeight = 2160;
 constexpr ColorValue background = 0xFFFFFF;
+
+const ConversionRequest table{.mode = Mode::Table, .background = Background::color(background)};
+const ConversionRequest percentTable{.mode = Mode::Table,
+                                     .background = Background::color(background),
+                                     .percentRowHeights = true,
+                                     .percentColumnWidths = true};
+const ConversionRequest styleSheet{.mode = Mode::StyleSheet,
+                                   .background = Background::color(background),
+                                   .classNumber = [] { return 4711; }};
+const ConversionRequest compact{.mode = Mode::Compact, .background = Background::color(background)};
 
 // Random colours, nudged so that no pixel equals its left or upper neighbour and none is the
 // background: every pixel becomes a cell of its own with a colour, the longest output possible.
@@ -65,7 +81,7 @@ const MemoryPicture& flatPicture() {
 std::size_t noiseOutputBytes() {
     static const std::size_t bytes = [] {
         OutputBuffer buffer;
-        quadrino::convertToTable(noisePicture(), background, false, false, buffer);
+        quadrino::convert(noisePicture(), table, buffer);
         return buffer.savedText().size();
     }();
     return bytes;
@@ -96,22 +112,20 @@ template <typename Convert> void runFresh(benchmark::State& state, Convert conve
 
 void noiseTable(benchmark::State& state) {
     const MemoryPicture& picture = noisePicture();
-    runFresh(state, [&picture](OutputBuffer& buffer) {
-        quadrino::convertToTable(picture, background, false, false, buffer);
-    });
+    runFresh(state,
+             [&picture](OutputBuffer& buffer) { quadrino::convert(picture, table, buffer); });
 }
 
-void noiseStyledTable(benchmark::State& state) {
+void noiseStyleSheet(benchmark::State& state) {
     const MemoryPicture& picture = noisePicture();
-    runFresh(state, [&picture](OutputBuffer& buffer) {
-        quadrino::convertToStyledTable(picture, background, false, buffer, [] { return 4711; });
-    });
+    runFresh(state,
+             [&picture](OutputBuffer& buffer) { quadrino::convert(picture, styleSheet, buffer); });
 }
 
 void flatTable(benchmark::State& state) {
     const MemoryPicture& picture = flatPicture();
     runFresh(state, [&picture](OutputBuffer& buffer) {
-        quadrino::convertToTable(picture, background, true, true, buffer);
+        quadrino::convert(picture, percentTable, buffer);
     });
 }
 
@@ -119,32 +133,31 @@ void flatTable(benchmark::State& state) {
 // cell, on the same pictures as the table.
 void noiseCompact(benchmark::State& state) {
     const MemoryPicture& picture = noisePicture();
-    runFresh(state, [&picture](OutputBuffer& buffer) {
-        quadrino::convertToCompactTable(picture, background, 1, buffer);
-    });
+    runFresh(state,
+             [&picture](OutputBuffer& buffer) { quadrino::convert(picture, compact, buffer); });
 }
 
 void noiseCompactLargerOfBoth(benchmark::State& state) {
     const MemoryPicture& picture = noisePicture();
     runFresh(state, [&picture](OutputBuffer& buffer) {
-        quadrino::detail::writeCompactLines(picture, background, 1,
-                                            quadrino::CellStrategy::LargerOfBoth, buffer);
+        quadrino::detail::writeCompactLines(
+            quadrino::layOutCompactTable(quadrino::CompactRows(picture, background), 1,
+                                         quadrino::test::largerOfBothCell),
+            buffer);
     });
 }
 
 // The table's plain form (no percentages), the one the compact table is set against.
 void flatTablePlain(benchmark::State& state) {
     const MemoryPicture& picture = flatPicture();
-    runFresh(state, [&picture](OutputBuffer& buffer) {
-        quadrino::convertToTable(picture, background, false, false, buffer);
-    });
+    runFresh(state,
+             [&picture](OutputBuffer& buffer) { quadrino::convert(picture, table, buffer); });
 }
 
 void flatCompact(benchmark::State& state) {
     const MemoryPicture& picture = flatPicture();
-    runFresh(state, [&picture](OutputBuffer& buffer) {
-        quadrino::convertToCompactTable(picture, background, 1, buffer);
-    });
+    runFresh(state,
+             [&picture](OutputBuffer& buffer) { quadrino::convert(picture, compact, buffer); });
 }
 
 // The same buffer converted into again and again: the cost of the conversion itself, without
@@ -152,9 +165,9 @@ void flatCompact(benchmark::State& state) {
 void noiseTableReusedBuffer(benchmark::State& state) {
     const MemoryPicture& picture = noisePicture();
     OutputBuffer buffer;
-    quadrino::convertToTable(picture, background, false, false, buffer);
+    quadrino::convert(picture, table, buffer);
     for (auto _ : state) {
-        quadrino::convertToTable(picture, background, false, false, buffer);
+        quadrino::convert(picture, table, buffer);
         benchmark::DoNotOptimize(buffer.savedText().data());
     }
     reportOutput(state, buffer.savedText().size());
@@ -211,7 +224,7 @@ BENCHMARK(noiseTableReusedBuffer)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(minSeconds);
-BENCHMARK(noiseStyledTable)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minSeconds);
+BENCHMARK(noiseStyleSheet)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minSeconds);
 BENCHMARK(flatTable)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minSeconds);
 BENCHMARK(flatTablePlain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minSeconds);
 BENCHMARK(noiseCompact)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minSeconds);
@@ -251,7 +264,7 @@ public:
         printRatio("noiseTable", "memcpyFreshLikeBuffer");
         printRatio("noiseTable", "memcpyFresh");
         printRatio("noiseTableReusedBuffer", "memcpyWarm");
-        printRatio("noiseStyledTable", "memcpyFreshLikeBuffer");
+        printRatio("noiseStyleSheet", "memcpyFreshLikeBuffer");
         // The compact table may take at most twice the table's time on the same picture.
         printRatio("noiseCompact", "noiseTable");
         printRatio("noiseCompactLargerOfBoth", "noiseTable");

@@ -7,8 +7,9 @@
 //
 //   web_conversion_baseline PICTURE.ppm MODE REPEATS     (MODE: table, css, frame or compact)
 
+#include "conversion/ConversionRequest.h"
+#include "conversion/Conversions.h"
 #include "conversion/LineWriter.h"
-#include "web/ConversionCalls.h"
 #include "web/RgbaPicture.h"
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,15 +70,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string modeName = argv[2];
-    const char* names[] = {"table", "css", "frame", "compact"};
-    int mode = -1;
-    for (int i = 0; i < 4; ++i) {
-        mode = modeName == names[i] ? i : mode;
-    }
+    const std::optional<quadrino::Mode> mode = quadrino::modeNamed(modeName);
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
-    if (mode < 0 || !readPpm(argv[1], width, height, rgba)) {
+    if (!mode || !readPpm(argv[1], width, height, rgba)) {
         std::cerr << "web_conversion_baseline: bad mode or picture\n";
         return 2;
     }
@@ -85,11 +83,9 @@ int main(int argc, char** argv) {
         const web::RgbaPicture picture(rgba.data(), width, height, false, 0xFFFFFF);
         CountingSink sink;
         quadrino::LineWriter writer(sink);
-        web::Request request;
-        request.mode = static_cast<web::Mode>(mode);
-        request.background = 0xFFFFFF;
+        const quadrino::ConversionRequest request{.mode = *mode};
         const double started = processorSeconds();
-        web::writeMarkup(picture, request, writer);
+        quadrino::convert(picture, request, writer);
         const double seconds = processorSeconds() - started;
         std::printf("%s %.1f ms %zu bytes\n", modeName.c_str(), seconds * 1000, sink.bytes);
     }

@@ -41,8 +41,8 @@ for name in logo rose wizard netscape granite; do
     pictures+=("$work/$name.png")
 done
 "$magick" -size 256x256 pattern:checkerboard "$work/checkerboard.png"
-"$magick" -size 320x200 plasma:fractal -seed 1 "$work/plasma.png" 2>/dev/null ||
-    "$magick" -seed 1 -size 320x200 plasma:fractal "$work/plasma.png"
+# The seed must come before the picture it seeds, or every run draws another plasma.
+"$magick" -seed 1 -size 320x200 plasma:fractal "$work/plasma.png"
 # Twelve flat horizontal bands, as a posterised gradient makes them.
 "$magick" -size 400x300 gradient:red-blue -posterize 12 "$work/bands.png"
 pictures+=("$work/checkerboard.png" "$work/plasma.png" "$work/bands.png")

@@ -10,7 +10,7 @@ import { createRequire } from 'node:module';
 import { resolve } from 'node:path';
 
 const [corePath, picturePath, modeName, repeatText] = process.argv.slice(2);
-const mode = ['table', 'css', 'frame', 'compact'].indexOf(modeName);
+const mode = ['table', 'style-sheet', 'frame', 'compact'].indexOf(modeName);
 if (mode < 0 || !repeatText) {
     console.error('usage: node wasm-benchmark.mjs QUADRINO_CORE_JS PICTURE.ppm MODE REPEATS');
     process.exit(2);

@@ -10,12 +10,13 @@ std::string_view helpText() {
 Turns each PICTURE into an HTML table fragment, lines ended by CR LF ("-" is
 standard input). Pictures are told apart by contents: BMP, PNG, GIF, JPEG,
 WebP, TIFF, Netpbm (PBM, PGM, PPM, PAM), icons (ICO, CUR) and metafiles (EMF,
-placeable WMF). The modes table, css and frame write the same bytes as the
-Quadrino window saves.
+placeable WMF). The modes table, style-sheet and frame write the same bytes
+as the Quadrino window saves.
 
 Options:
   --mode MODE             table: one cell per pixel or run (the default);
-                          css: the table sized by a style sheet;
+                          style-sheet: the table sized by a style sheet
+                          (css, its earlier name, is taken too);
                           frame: an empty frame of the picture's size;
                           compact: the smallest exact table, cells merged
                           across columns and rows

@@ -2,7 +2,7 @@
 
 #include "cli/Options.h"
 
-#include "conversion/Conversions.h"
+#include "conversion/ConversionRequest.h"
 
 #include <charconv>
 #include <filesystem>
@@ -44,7 +44,7 @@ std::optional<int> parseCoordinate(std::string_view text) {
     return value;
 }
 
-std::optional<PixelPosition> parsePosition(std::string_view text) {
+std::optional<quadrino::Background> parsePosition(std::string_view text) {
     const auto comma = text.find(',');
     if (comma == std::string_view::npos) {
         return std::nullopt;
@@ -54,23 +54,18 @@ std::optional<PixelPosition> parsePosition(std::string_view text) {
     if (!x || !y) {
         return std::nullopt;
     }
-    return PixelPosition{*x, *y};
+    return quadrino::Background::pixel(*x, *y);
 }
 
-Mode parseMode(const std::string& text) {
-    if (text == "table") {
-        return Mode::Table;
-    }
+quadrino::Mode parseMode(const std::string& text) {
+    // "css" is the style-sheet table's earlier name, kept for the scripts that use it.
     if (text == "css") {
-        return Mode::Css;
+        return quadrino::Mode::StyleSheet;
     }
-    if (text == "frame") {
-        return Mode::Frame;
+    if (const std::optional<quadrino::Mode> mode = quadrino::modeNamed(text)) {
+        return *mode;
     }
-    if (text == "compact") {
-        return Mode::Compact;
-    }
-    throw UsageError("unknown mode '" + text + "' (table, css, frame or compact)");
+    throw UsageError("unknown mode '" + text + "' (table, style-sheet, frame or compact)");
 }
 
 // Reads the options and the picture names; the checks across options come afterwards.
@@ -82,6 +77,7 @@ public:
     Options parse() {
         bool optionsEnded = false;
         bool backgroundGiven = false;
+        bool backgroundAtGiven = false;
         bool outputGiven = false;
         bool quiet = false;
         bool verbose = false;
@@ -108,30 +104,32 @@ public:
             } else if (argument == "--version") {
                 m_options.version = true;
             } else if (argument == "--mode") {
-                m_options.mode = parseMode(value());
+                request().mode = parseMode(value());
             } else if (argument == "--background") {
                 const std::string text = value();
                 backgroundGiven = true;
                 if (text == "none") {
-                    m_options.background.reset();
+                    request().background = quadrino::Background::none();
                 } else if (const auto color = parseColor(text)) {
-                    m_options.background = color;
+                    request().background = quadrino::Background::color(*color);
                 } else {
                     throw UsageError("--background wants RRGGBB, #RRGGBB or none, not '" + text +
                                      "'");
                 }
             } else if (argument == "--background-at") {
                 const std::string text = value();
-                m_options.backgroundAt = parsePosition(text);
-                if (!m_options.backgroundAt) {
+                const std::optional<quadrino::Background> pixel = parsePosition(text);
+                if (!pixel) {
                     throw UsageError("--background-at wants X,Y (two whole numbers from 0), "
                                      "not '" +
                                      text + "'");
                 }
+                request().background = *pixel;
+                backgroundAtGiven = true;
             } else if (argument == "--vertical") {
-                m_options.vertical = true;
+                request().percentRowHeights = true;
             } else if (argument == "--horizontal") {
-                m_options.horizontal = true;
+                request().percentColumnWidths = true;
             } else if (argument == "-o" || argument == "--output") {
                 m_options.output = value();
                 outputGiven = true;
@@ -147,7 +145,7 @@ public:
                     throw UsageError("--scale wants a whole number from 1 to " +
                                      std::to_string(quadrino::maxScale) + ", not '" + text + "'");
                 }
-                m_options.scale = *scale;
+                request().scale = *scale;
             } else if (argument == "--icon-size") {
                 // An icon directory holds sizes of 1 to 256 pixels each way.
                 const std::string text = value();
@@ -182,10 +180,10 @@ public:
                               : verbose ? Verbosity::Verbose
                                         : Verbosity::Normal;
         // The other modes are the window's bytes, which know no scale.
-        if (m_options.scale != 1 && m_options.mode != Mode::Compact) {
+        if (request().scale != 1 && request().mode != quadrino::Mode::Compact) {
             throw UsageError("--scale applies to --mode compact only");
         }
-        if (backgroundGiven && m_options.backgroundAt) {
+        if (backgroundGiven && backgroundAtGiven) {
             throw UsageError("--background and --background-at cannot be used together");
         }
         checkDestinations(outputGiven);
@@ -193,6 +191,8 @@ public:
     }
 
 private:
+    quadrino::ConversionRequest& request() { return m_options.request; }
+
     // The option's value: after "=" when given so, else the next argument.
     std::string value() {
         if (m_inlineValue) {

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "conversion/ColorValue.h"
+#include "conversion/ConversionRequest.h"
 
 #include <optional>
 #include <stdexcept>
@@ -11,27 +11,15 @@
 
 namespace cli {
 
-enum class Mode { Table, Css, Frame, Compact };
-
 enum class Verbosity { Quiet, Normal, Verbose };
-
-struct PixelPosition {
-    int x = 0;
-    int y = 0;
-};
 
 // The name that stands for standard input among the pictures, and for standard output after -o.
 inline constexpr const char* standardStream = "-";
 
 struct Options {
-    Mode mode = Mode::Table;
-    // The colour given with --background, empty for --background none. Taken from a pixel when
-    // backgroundAt is set.
-    std::optional<quadrino::ColorValue> background = quadrino::ColorValue{0xFFFFFF};
-    std::optional<PixelPosition> backgroundAt;
-    bool vertical = false;
-    bool horizontal = false;
-    int scale = 1;     // --scale: CSS pixels per picture pixel, each way (compact mode only)
+    // The conversion asked for: --mode, --background or --background-at, --vertical,
+    // --horizontal and --scale; each job names its page after its picture.
+    quadrino::ConversionRequest request;
     bool page = false; // --page: a whole HTML document instead of a fragment
     // --icon-size: the square image of an icon to convert; without it the largest. Other
     // pictures ignore it.

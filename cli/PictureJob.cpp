@@ -4,9 +4,7 @@
 
 #include "cli/OutputFiles.h"
 #include "conversion/Conversions.h"
-#include "conversion/PageDocument.h"
 #include "files/FileError.h"
-#include "pictures/ColorValueOf.h"
 #include "pictures/ImageRows.h"
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
@@ -65,41 +63,28 @@ Source openSource(const std::string& picture, const Options& options) {
     return source;
 }
 
+// The request checked against the picture, and the colour its background stands for. Reads the
+// background's pixel, if any, before the rows.
 quadrino::ColorValue backgroundFor(const std::string& picture, const Source& source,
-                                   const Options& options) {
-    if (options.backgroundAt) {
-        const auto [x, y] = *options.backgroundAt;
-        const int width = source.streamed ? source.streamed->width() : source.image.width();
-        const int height = source.streamed ? source.streamed->height() : source.image.height();
-        if (x >= width || y >= height) {
+                                   const quadrino::ConversionRequest& request) {
+    std::optional<pictures::ImageRows> decoded;
+    if (!source.streamed) {
+        decoded.emplace(source.image);
+    }
+    const quadrino::Picture& pixels = source.streamed
+                                          ? static_cast<const quadrino::Picture&>(*source.streamed)
+                                          : static_cast<const quadrino::Picture&>(*decoded);
+    if (const auto problem = quadrino::checkRequest(request, pixels)) {
+        if (problem->kind == quadrino::RequestProblem::Kind::PixelOutsidePicture) {
             throw JobFailure(displayName(picture, "standard input"),
-                             "--background-at " + std::to_string(x) + "," + std::to_string(y) +
-                                 " lies outside the " + std::to_string(width) + " x " +
-                                 std::to_string(height) + " picture");
+                             "--background-at " + std::to_string(problem->x) + "," +
+                                 std::to_string(problem->y) + " lies outside the " +
+                                 std::to_string(problem->pictureWidth) + " x " +
+                                 std::to_string(problem->pictureHeight) + " picture");
         }
-        // Like a click on the picture: the pixel's colour, whatever its alpha.
-        return source.streamed ? source.streamed->colorAt(x, y)
-                               : pictures::colorValueOf(source.image.pixel(x, y));
+        throw JobFailure(displayName(picture, "standard input"), quadrino::describe(*problem));
     }
-    return options.background.value_or(quadrino::noBackground);
-}
-
-void convert(const quadrino::Picture& picture, quadrino::ColorValue background,
-             const Options& options, quadrino::LineWriter& writer) {
-    switch (options.mode) {
-    case Mode::Table:
-        quadrino::convertToTable(picture, background, options.vertical, options.horizontal, writer);
-        break;
-    case Mode::Css:
-        quadrino::convertToStyledTable(picture, background, options.vertical, writer);
-        break;
-    case Mode::Frame:
-        quadrino::convertToFrame(picture, writer);
-        break;
-    case Mode::Compact:
-        quadrino::convertToCompactTable(picture, background, options.scale, writer);
-        break;
-    }
+    return quadrino::backgroundColor(request, pixels);
 }
 
 // The page's title: the picture's file name without its folder.
@@ -118,9 +103,13 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
     const std::string pictureName = displayName(picture, "standard input");
     Source source;
     quadrino::ColorValue background = 0;
+    quadrino::ConversionRequest request = options.request;
+    if (options.page) {
+        request.pageTitle = pageTitle(picture);
+    }
     try {
         source = openSource(picture, options);
-        background = backgroundFor(picture, source, options);
+        background = backgroundFor(picture, source, request);
     } catch (const pictures::PictureError& error) {
         throw JobFailure(pictureName, error.what());
     } catch (const std::bad_alloc&) {
@@ -149,11 +138,8 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
             sink = std::move(replaced);
         }
         quadrino::LineWriter writer(*sink);
-        if (options.page) {
-            writer.add(quadrino::pageOpening(pageTitle(picture)));
-        }
         try {
-            convert(source.picture(), background, options, writer);
+            quadrino::convert(source.picture(), request, writer);
         } catch (const pictures::PictureError& error) {
             // A streamed picture found damaged part of the way through. On standard output the
             // rows before the damage go out, up to the opening of the row that failed, as the

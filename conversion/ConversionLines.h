@@ -8,7 +8,9 @@
 // buffer's path compiles to the same direct calls it always had.
 
 #include "conversion/ColorText.h"
-#include "conversion/CompactCells.h"
+#include "conversion/CompactLayout.h"
+#include "conversion/CompactWriter.h"
+#include "conversion/ConversionRequest.h"
 #include "conversion/ConversionSteps.h"
 #include "conversion/Picture.h"
 #include "conversion/TableRows.h"
@@ -31,19 +33,17 @@ template <class Lines> void addRows(const Picture& picture, const TableRows& row
 }
 
 template <class Lines>
-void writeTableLines(const Picture& picture, ColorValue background, bool vertical, bool horizontal,
-                     Lines& lines) {
+void writeTableLines(const Picture& picture, ColorValue background,
+                     const ConversionRequest& request, Lines& lines) {
     lines.add(tableOpening(picture, {}));
-    addRows(
-        picture,
-        TableRows::forTable(picture.width(), picture.height(), background, vertical, horizontal),
-        lines);
+    addRows(picture, TableRows::forTable(picture.width(), picture.height(), background, request),
+            lines);
     lines.add("</table>");
 }
 
 template <class Lines>
-void writeStyledTableLines(const Picture& picture, ColorValue background, bool vertical,
-                           int classNumber, Lines& lines) {
+void writeStyleSheetLines(const Picture& picture, ColorValue background,
+                          const ConversionRequest& request, int classNumber, Lines& lines) {
     std::string className = "z";
     className += integerText(classNumber);
     lines.add("<style type=\"text/css\">");
@@ -51,7 +51,7 @@ void writeStyledTableLines(const Picture& picture, ColorValue background, bool v
     lines.add("." + className + " tr td {width:1;}");
     lines.add("</style>");
     lines.add(tableOpening(picture, " class=" + className));
-    addRows(picture, TableRows::forStyledTable(picture.width(), background, vertical), lines);
+    addRows(picture, TableRows::forStyleSheet(picture.width(), background, request), lines);
     lines.add("</table>");
 }
 
@@ -63,28 +63,19 @@ template <class Lines> void writeFrameLines(const Picture& picture, Lines& lines
 
 // The compact table: one line for the table, one for the columns that need a <col>, if any, then
 // one per table row (rows in which no cell begins or ends are folded into the one above).
-template <class Lines>
-void writeCompactLines(const Picture& picture, ColorValue background, int scale,
-                       CellStrategy strategy, Lines& lines) {
-    CompactCells cells(picture, background, scale, strategy);
-    std::string opening = "<table width=" + std::to_string(cells.tableWidth()) +
-                          " border=0 cellpadding=0 cellspacing=0";
-    if (cells.tableHasColor()) {
-        opening += " bgcolor=";
-        opening += compactColorText(cells.tableColor());
-    }
-    opening += '>';
-    lines.add(opening);
-    if (const std::string columns = cells.columns(); !columns.empty()) {
+template <class Lines> void writeCompactLines(const CompactLayout& layout, Lines& lines) {
+    CompactWriter writer(layout);
+    lines.add(writer.tableOpening());
+    if (const std::string columns = writer.columns(); !columns.empty()) {
         lines.add(columns);
     }
-    for (int y = 0; y < picture.height(); ++y) {
-        if (!cells.startsRow(y)) {
+    for (int y = 0; y < layout.height(); ++y) {
+        if (!layout.startsRow(y)) {
             continue;
         }
         lines.add("<tr>");
-        char* const out = lines.beginAppendToLast(cells.roomForRow());
-        lines.endAppendToLast(cells.writeRow(y, out));
+        char* const out = lines.beginAppendToLast(writer.roomForRow());
+        lines.endAppendToLast(writer.writeRow(y, out));
     }
     lines.add("</table>");
 }

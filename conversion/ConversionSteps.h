@@ -16,12 +16,6 @@ namespace quadrino::detail {
 inline constexpr int maxColumnSpan = 1000;
 inline constexpr int maxRowSpan = 65534;
 
-// Throws ConversionError for a picture with a width or height below 1.
-void checkPictureSize(const Picture& picture);
-
-// Throws ConversionError for a scale outside 1 to maxScale.
-void checkScale(int scale);
-
 // "<table width=W height=H border=0 cellspacing=0 cellpadding=0" + attributes + ">".
 std::string tableOpening(const Picture& picture, std::string_view attributes);
 

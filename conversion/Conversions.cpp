@@ -3,31 +3,15 @@
 #include "conversion/Conversions.h"
 
 #include "conversion/ColorText.h"
+#include "conversion/CompactLayout.h"
+#include "conversion/CompactRows.h"
 #include "conversion/ConversionLines.h"
 #include "conversion/ConversionSteps.h"
-
-#include <chrono>
-#include <cstdint>
-#include <random>
+#include "conversion/PageDocument.h"
 
 namespace quadrino {
 
 namespace detail {
-
-void checkPictureSize(const Picture& picture) {
-    if (picture.width() < 1 || picture.height() < 1) {
-        throw ConversionError("Cannot convert a picture of " + integerText(picture.width()) +
-                              " x " + integerText(picture.height()) +
-                              " pixels: width and height must be at least 1");
-    }
-}
-
-void checkScale(int scale) {
-    if (scale < 1 || scale > maxScale) {
-        throw ConversionError("Cannot scale by " + integerText(scale) +
-                              ": the scale must be 1 to " + integerText(maxScale));
-    }
-}
 
 std::string tableOpening(const Picture& picture, std::string_view attributes) {
     std::string line = "<table width=" + integerText(picture.width()) +
@@ -40,79 +24,62 @@ std::string tableOpening(const Picture& picture, std::string_view attributes) {
 
 } // namespace detail
 
-int randomClassNumber() {
-    // Seeded from the clock on every call, so two conversions a moment apart draw different
-    // numbers and their style sheets do not clash on one page.
-    const auto ticks = static_cast<std::uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    std::seed_seq seed{static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(ticks >> 32)};
-    std::mt19937 generator(seed);
-    return std::uniform_int_distribution<int>(0, 99999)(generator);
-}
+namespace {
 
-// Into a buffer: emptied once the input has passed its checks, trimmed to its text afterwards.
-
-void convertToTable(const Picture& picture, ColorValue background, bool vertical, bool horizontal,
-                    OutputBuffer& buffer) {
-    detail::checkPictureSize(picture);
+// What a buffer and a writer do before the first line and after the last: a buffer is emptied
+// once the request has passed its checks and trimmed to its text at the end; a writer is finished,
+// so every byte has reached its sink on return.
+void begin(OutputBuffer& buffer) {
     buffer.clear();
-    detail::writeTableLines(picture, background, vertical, horizontal, buffer);
+}
+void end(OutputBuffer& buffer) {
     buffer.shrinkToFit();
 }
-
-void convertToStyledTable(const Picture& picture, ColorValue background, bool vertical,
-                          OutputBuffer& buffer, const ClassNumberSource& classNumber) {
-    detail::checkPictureSize(picture);
-    const int number = classNumber();
-    buffer.clear();
-    detail::writeStyledTableLines(picture, background, vertical, number, buffer);
-    buffer.shrinkToFit();
-}
-
-void convertToFrame(const Picture& picture, OutputBuffer& buffer) {
-    detail::checkPictureSize(picture);
-    buffer.clear();
-    detail::writeFrameLines(picture, buffer);
-    buffer.shrinkToFit();
-}
-
-void convertToCompactTable(const Picture& picture, ColorValue background, int scale,
-                           OutputBuffer& buffer) {
-    detail::checkPictureSize(picture);
-    detail::checkScale(scale);
-    buffer.clear();
-    detail::writeCompactLines(picture, background, scale, chosenCellStrategy, buffer);
-    buffer.shrinkToFit();
-}
-
-// Through a writer: finished at the end, so every byte has reached the sink on return.
-
-void convertToTable(const Picture& picture, ColorValue background, bool vertical, bool horizontal,
-                    LineWriter& writer) {
-    detail::checkPictureSize(picture);
-    detail::writeTableLines(picture, background, vertical, horizontal, writer);
+void begin(LineWriter&) {}
+void end(LineWriter& writer) {
     writer.finish();
 }
 
-void convertToStyledTable(const Picture& picture, ColorValue background, bool vertical,
-                          LineWriter& writer, const ClassNumberSource& classNumber) {
-    detail::checkPictureSize(picture);
-    detail::writeStyledTableLines(picture, background, vertical, classNumber(), writer);
-    writer.finish();
+template <class Lines>
+void convertInto(const Picture& picture, const ConversionRequest& request, Lines& lines) {
+    if (const std::optional<RequestProblem> problem = checkRequest(request, picture)) {
+        throw ConversionError(*problem);
+    }
+    // The frame reads no pixel, not even the background's.
+    const ColorValue background =
+        request.mode == Mode::Frame ? noBackground : backgroundColor(request, picture);
+    // Drawn before the buffer is emptied, so a source that throws leaves the last markup whole.
+    const int classNumber = request.mode == Mode::StyleSheet ? request.classNumber() : 0;
+    begin(lines);
+    if (request.pageTitle) {
+        lines.add(pageOpening(*request.pageTitle));
+    }
+    switch (request.mode) {
+    case Mode::Table:
+        detail::writeTableLines(picture, background, request, lines);
+        break;
+    case Mode::StyleSheet:
+        detail::writeStyleSheetLines(picture, background, request, classNumber, lines);
+        break;
+    case Mode::Frame:
+        detail::writeFrameLines(picture, lines);
+        break;
+    case Mode::Compact:
+        detail::writeCompactLines(
+            layOutCompactTable(CompactRows(picture, background), request.scale), lines);
+        break;
+    }
+    end(lines);
 }
 
-void convertToFrame(const Picture& picture, LineWriter& writer) {
-    detail::checkPictureSize(picture);
-    detail::writeFrameLines(picture, writer);
-    writer.finish();
+} // namespace
+
+void convert(const Picture& picture, const ConversionRequest& request, OutputBuffer& buffer) {
+    convertInto(picture, request, buffer);
 }
 
-void convertToCompactTable(const Picture& picture, ColorValue background, int scale,
-                           LineWriter& writer) {
-    detail::checkPictureSize(picture);
-    detail::checkScale(scale);
-    detail::writeCompactLines(picture, background, scale, chosenCellStrategy, writer);
-    writer.finish();
+void convert(const Picture& picture, const ConversionRequest& request, LineWriter& writer) {
+    convertInto(picture, request, writer);
 }
 
 } // namespace quadrino

@@ -23,6 +23,12 @@ Picture::Picture(int width, int height)
     : m_width(width)
     , m_height(height) {}
 
+ColorValue Picture::colorAt(int x, int y) const {
+    std::vector<ColorValue> row(static_cast<std::size_t>(m_width));
+    readRow(y, row.data());
+    return row.at(static_cast<std::size_t>(x));
+}
+
 MemoryPicture::MemoryPicture(int width, int height, ColorValue fill)
     : Picture(width, height)
     , m_pixels(pixelCount(width, height), fill) {}

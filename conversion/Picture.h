@@ -23,6 +23,12 @@ public:
     // be read).
     virtual void readRow(int y, ColorValue* out) const = 0;
 
+    // The colour stored at pixel (x, y), whatever its alpha: what a click on the picture picks,
+    // and what a background given as a pixel stands for. x and y must lie inside the picture. By
+    // default the pixel as readRow() gives it; a picture that reads its transparent holes as a
+    // value of their own gives the colour stored under the hole instead.
+    virtual ColorValue colorAt(int x, int y) const;
+
 protected:
     Picture(const Picture&) = default;
     Picture& operator=(const Picture&) = default;

@@ -106,19 +106,19 @@ std::size_t mergedRoom(int width) {
 
 } // namespace
 
-TableRows TableRows::forTable(int width, int height, ColorValue background, bool vertical,
-                              bool horizontal) {
+TableRows TableRows::forTable(int width, int height, ColorValue background,
+                              const ConversionRequest& request) {
     TableRows rows;
     rows.m_width = width;
     rows.m_background = background;
     rows.m_widthCellsInFirstRow = true;
     // The conversions always write "." in the HTML: a browser reads "33,33300%" as 33 pixels.
     rows.m_rowOpening =
-        vertical
+        request.percentRowHeights
             ? std::string("<tr height=\"").append(percentText(100.0 / height, '.')).append("%\">")
             : std::string("<tr height=\"1\">");
     rows.m_widthCellPrefix =
-        horizontal
+        request.percentColumnWidths
             ? std::string("<td width=\"").append(percentText(100.0 / width, '.')).append("%\"")
             : std::string("<td width=1");
     const std::size_t widthCellBytes =
@@ -129,12 +129,13 @@ TableRows TableRows::forTable(int width, int height, ColorValue background, bool
     return rows;
 }
 
-TableRows TableRows::forStyledTable(int width, ColorValue background, bool vertical) {
+TableRows TableRows::forStyleSheet(int width, ColorValue background,
+                                   const ConversionRequest& request) {
     TableRows rows;
     rows.m_width = width;
     rows.m_background = background;
     rows.m_widthCellsInFirstRow = false;
-    rows.m_rowOpening = vertical ? "<tr height=\"100%\">" : "<tr>";
+    rows.m_rowOpening = request.percentRowHeights ? "<tr height=\"100%\">" : "<tr>";
     rows.m_roomForCells = mergedRoom(width);
     return rows;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "conversion/ColorValue.h"
+#include "conversion/ConversionRequest.h"
 
 #include <cstddef>
 #include <string>
@@ -16,11 +17,13 @@ namespace quadrino {
 // the OutputBuffer does, and so does the LineWriter that hands rows on to a file.
 class TableRows {
 public:
-    // The plain table: width cells in the first row, runs merged with colspan in later rows.
-    static TableRows forTable(int width, int height, ColorValue background, bool vertical,
-                              bool horizontal);
+    // The plain table: width cells in the first row, runs merged with colspan in later rows; the
+    // request's percentage options shape the rows' heights and the first row's widths.
+    static TableRows forTable(int width, int height, ColorValue background,
+                              const ConversionRequest& request);
     // The style-sheet table: runs merged in every row, no widths.
-    static TableRows forStyledTable(int width, ColorValue background, bool vertical);
+    static TableRows forStyleSheet(int width, ColorValue background,
+                                   const ConversionRequest& request);
 
     std::string_view rowOpening() const { return m_rowOpening; }
 

@@ -31,7 +31,7 @@ ImageRows::ImageRows(int width, int height, ImageSource source, HoleValue holeVa
     , m_source(std::move(source))
     , m_holeValue(holeValue) {}
 
-void ImageRows::readRow(int y, quadrino::ColorValue* out) const {
+const QImage& ImageRows::imageHolding(int y) const {
     const QImage& image = m_source ? m_source() : m_image;
     // A source's image may have changed size since this picture took its width and height; the
     // check keeps a row read from running past the image's memory.
@@ -41,6 +41,19 @@ void ImageRows::readRow(int y, quadrino::ColorValue* out) const {
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) {
         throw std::invalid_argument("Rows are read from 32-bit images only");
     }
+    return image;
+}
+
+quadrino::ColorValue ImageRows::colorAt(int x, int y) const {
+    const QImage& image = imageHolding(y);
+    if (x < 0 || x >= width()) {
+        throw std::out_of_range("Pixel outside the picture");
+    }
+    return colorValueOf(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
+}
+
+void ImageRows::readRow(int y, quadrino::ColorValue* out) const {
+    const QImage& image = imageHolding(y);
     // 32 bits a pixel (Format_RGB32 or Format_ARGB32), so the scan line is an array of QRgb that
     // converts in one pass without a call per pixel.
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));

@@ -38,8 +38,13 @@ public:
     ImageRows(int width, int height, ImageSource source, HoleValue holeValue = std::nullopt);
 
     void readRow(int y, quadrino::ColorValue* out) const override;
+    // The stored colour, whatever the pixel's alpha and the hole value.
+    quadrino::ColorValue colorAt(int x, int y) const override;
 
 private:
+    // The image that row y is read from, once it is known to hold the row.
+    const QImage& imageHolding(int y) const;
+
     QImage m_image;
     ImageSource m_source;
     HoleValue m_holeValue;

@@ -21,7 +21,7 @@ public:
 
     // The colour of pixel (x, y), alpha ignored (as a click on the picture reads it), without
     // disturbing the rows' order. x and y must lie inside the picture.
-    virtual quadrino::ColorValue colorAt(int x, int y) const = 0;
+    quadrino::ColorValue colorAt(int x, int y) const override = 0;
 
     // True for a PNG or Netpbm picture with transparency: its fully transparent pixels are holes
     // that should show the page behind the table, and read as the hole value, whatever colour they

@@ -5,12 +5,13 @@
 // megabytes through Module.quadrinoChunk, so a page never needs it as one string, and the rows
 // read are reported through Module.quadrinoProgress.
 
+#include "conversion/ConversionRequest.h"
 #include "conversion/Conversions.h"
 #include "conversion/LineWriter.h"
 #include "conversion/Picture.h"
-#include "web/ConversionCalls.h"
 #include "web/RgbaPicture.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -34,6 +35,10 @@ EM_JS(void, sendProgress, (int rows, int height), {
 constexpr int backgroundColor = 0;
 constexpr int backgroundNone = 1;
 constexpr int backgroundPixel = 2;
+
+// The page's numbers for the modes.
+constexpr std::array modes = {quadrino::Mode::Table, quadrino::Mode::StyleSheet,
+                              quadrino::Mode::Frame, quadrino::Mode::Compact};
 
 class PageSink final : public quadrino::ByteSink {
 public:
@@ -70,35 +75,42 @@ EMSCRIPTEN_KEEPALIVE int quadrino_convert(const std::uint8_t* rgba, int width, i
                                           int horizontal, int scale, int page, const char* title) {
     lastMessage.clear();
     lastSize = 0;
-    if (mode < 0 || mode > 3) {
+    if (mode < 0 || mode >= static_cast<int>(modes.size())) {
         return fail("unknown mode");
     }
-    quadrino::ColorValue background = color & 0xFFFFFFu;
-    if (backgroundKind == backgroundNone) {
-        background = quadrino::noBackground;
+    quadrino::ConversionRequest request;
+    request.mode = modes[static_cast<std::size_t>(mode)];
+    if (backgroundKind == backgroundColor) {
+        request.background = quadrino::Background::color(color & 0xFFFFFFu);
+    } else if (backgroundKind == backgroundNone) {
+        request.background = quadrino::Background::none();
     } else if (backgroundKind == backgroundPixel) {
-        if (x < 0 || y < 0 || x >= width || y >= height) {
-            return fail("the background pixel " + std::to_string(x) + "," + std::to_string(y) +
-                        " lies outside the " + std::to_string(width) + " x " +
-                        std::to_string(height) + " picture");
-        }
-        background = web::RgbaPicture(rgba, width, height, false, 0).colorAt(x, y);
-    } else if (backgroundKind != backgroundColor) {
+        request.background = quadrino::Background::pixel(x, y);
+    } else {
         return fail("unknown kind of background");
     }
+    request.percentRowHeights = vertical != 0;
+    request.percentColumnWidths = horizontal != 0;
+    request.scale = scale;
+    if (page != 0) {
+        request.pageTitle = title;
+    }
     try {
+        // The background's pixel is read whatever its alpha, before holes take its colour.
+        const web::RgbaPicture stored(rgba, width, height, false, 0);
+        if (const auto problem = quadrino::checkRequest(request, stored)) {
+            if (problem->kind == quadrino::RequestProblem::Kind::PixelOutsidePicture) {
+                return fail("the background pixel " + std::to_string(x) + "," + std::to_string(y) +
+                            " lies outside the " + std::to_string(width) + " x " +
+                            std::to_string(height) + " picture");
+            }
+            return fail(quadrino::describe(*problem));
+        }
+        const quadrino::ColorValue background = quadrino::backgroundColor(request, stored);
         const web::RgbaPicture picture(rgba, width, height, holes != 0, background, sendProgress);
         PageSink sink;
         quadrino::LineWriter writer(sink);
-        web::Request request;
-        request.mode = static_cast<web::Mode>(mode);
-        request.background = background;
-        request.vertical = vertical != 0;
-        request.horizontal = horizontal != 0;
-        request.scale = scale;
-        request.page = page != 0;
-        request.title = title;
-        web::writeMarkup(picture, request, writer);
+        quadrino::convert(picture, request, writer);
         lastSize = static_cast<double>(writer.size());
         return 0;
     } catch (const quadrino::ConversionError& error) {

@@ -45,7 +45,7 @@ public:
     }
 
     // The colour of pixel (x, y) whatever its alpha, as a click on the picture takes it.
-    quadrino::ColorValue colorAt(int x, int y) const {
+    quadrino::ColorValue colorAt(int x, int y) const override {
         std::uint32_t pixel = 0;
         std::memcpy(&pixel,
                     m_rgba + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width()) +

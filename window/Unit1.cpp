@@ -109,16 +109,23 @@ void TForm1::LoadPictureFile(const QString& fileName) {
 void TForm1::Button2Click() {
     const pictures::ImageRows picture = Image1->rows();
     startConversion();
-    quadrino::convertToTable(picture, Shape1->brushColor(), CheckBox1->isChecked(),
-                             CheckBox3->isChecked(), Memo1->Lines);
+    quadrino::convert(picture,
+                      {.mode = quadrino::Mode::Table,
+                       .background = quadrino::Background::color(Shape1->brushColor()),
+                       .percentRowHeights = CheckBox1->isChecked(),
+                       .percentColumnWidths = CheckBox3->isChecked()},
+                      Memo1->Lines);
     reportSizeAndSave();
 }
 
 void TForm1::Button3Click() {
     const pictures::ImageRows picture = Image1->rows();
     startConversion();
-    quadrino::convertToStyledTable(picture, Shape1->brushColor(), CheckBox1->isChecked(),
-                                   Memo1->Lines);
+    quadrino::convert(picture,
+                      {.mode = quadrino::Mode::StyleSheet,
+                       .background = quadrino::Background::color(Shape1->brushColor()),
+                       .percentRowHeights = CheckBox1->isChecked()},
+                      Memo1->Lines);
     reportSizeAndSave();
 }
 
@@ -138,7 +145,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int 
 void TForm1::Button4Click() {
     const pictures::ImageRows picture = Image1->rows();
     startConversion();
-    quadrino::convertToFrame(picture, Memo1->Lines);
+    quadrino::convert(picture, {.mode = quadrino::Mode::Frame}, Memo1->Lines);
     reportSizeAndSave();
 }
 

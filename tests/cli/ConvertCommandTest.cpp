@@ -75,7 +75,7 @@ MemoryPicture pictureOf(const QImage& image) {
     return picture;
 }
 
-enum class Mode { Table, Css, Frame };
+using quadrino::Mode;
 
 // What the window saves for the same file: loaded by the window's loader, read pixel by pixel, and
 // converted into its output buffer.
@@ -83,24 +83,22 @@ std::string windowOutput(const QString& bitmap, Mode mode, ColorValue background
                          bool horizontal, int classNumber = 0) {
     const MemoryPicture picture = pictureOf(pictures::loadPictureFile(bitmap).image);
     OutputBuffer buffer;
-    switch (mode) {
-    case Mode::Table:
-        quadrino::convertToTable(picture, background, vertical, horizontal, buffer);
-        break;
-    case Mode::Css:
-        quadrino::convertToStyledTable(picture, background, vertical, buffer,
-                                       [classNumber] { return classNumber; });
-        break;
-    case Mode::Frame:
-        quadrino::convertToFrame(picture, buffer);
-        break;
-    }
+    quadrino::convert(picture,
+                      {.mode = mode,
+                       .background = quadrino::Background::color(background),
+                       .percentRowHeights = vertical,
+                       .percentColumnWidths = horizontal && mode == Mode::Table,
+                       .classNumber = [classNumber] { return classNumber; }},
+                      buffer);
     return std::string(buffer.savedText());
 }
 
 std::string tableOf(const MemoryPicture& picture, ColorValue background) {
     OutputBuffer buffer;
-    quadrino::convertToTable(picture, background, false, false, buffer);
+    quadrino::convert(
+        picture,
+        {.mode = quadrino::Mode::Table, .background = quadrino::Background::color(background)},
+        buffer);
     return std::string(buffer.savedText());
 }
 
@@ -189,7 +187,7 @@ TEST_P(MatchesTheWindow, ByteForByte) {
     EXPECT_TRUE(result.standardOutput.isEmpty());
     const std::string written = readFile(path("out.html"));
     int classNumber = 0;
-    if (c.mode == Mode::Css) {
+    if (c.mode == Mode::StyleSheet) {
         const auto at = written.find(".z");
         ASSERT_NE(at, std::string::npos);
         classNumber = std::stoi(written.substr(at + 2, 6));
@@ -221,10 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         WindowCase{
             "BackgroundAt", {"--background-at", "35,20"}, Mode::Table, steelBlue, false, false},
-        WindowCase{"Css", {"--mode", "css"}, Mode::Css, white, false, false},
+        WindowCase{"StyleSheet", {"--mode", "style-sheet"}, Mode::StyleSheet, white, false, false},
+        WindowCase{"CssAsTheStyleSheet", {"--mode", "css"}, Mode::StyleSheet, white, false, false},
         WindowCase{"CssVerticalBackground",
                    {"--mode=css", "--vertical", "--horizontal", "--background", "336699"},
-                   Mode::Css,
+                   Mode::StyleSheet,
                    steelBlue,
                    true,
                    true},
@@ -246,7 +245,11 @@ TEST_F(ConvertCommand, StandardInputAndOutputCarryTheSameBytes) {
 
 TEST_F(ConvertCommand, SizeCountsCharactersWithoutLineEndsAndWritesNoMarkup) {
     OutputBuffer buffer;
-    quadrino::convertToTable(pictureOf(photoLikeImage()), white, false, true, buffer);
+    quadrino::convert(pictureOf(photoLikeImage()),
+                      {.mode = quadrino::Mode::Table,
+                       .background = quadrino::Background::color(white),
+                       .percentColumnWidths = true},
+                      buffer);
     const CommandResult one = run({"--size", "--horizontal", "photo.bmp"});
     ASSERT_EQ(one.exitCode, 0) << one.standardError.toStdString();
     EXPECT_EQ(one.standardOutput.toStdString(), std::to_string(buffer.size()) + "\n");
@@ -353,7 +356,12 @@ std::string wholePictureTable(const QString& file, ColorValue background, bool v
         }
     }
     OutputBuffer buffer;
-    quadrino::convertToTable(picture, background, vertical, horizontal, buffer);
+    quadrino::convert(picture,
+                      {.mode = quadrino::Mode::Table,
+                       .background = quadrino::Background::color(background),
+                       .percentRowHeights = vertical,
+                       .percentColumnWidths = horizontal},
+                      buffer);
     return std::string(buffer.savedText());
 }
 
@@ -768,7 +776,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingValue", {"photo.bmp", "-o"}, "option '-o' needs a value"},
         UsageCase{"UnknownMode",
                   {"--mode", "svg", "photo.bmp"},
-                  "unknown mode 'svg' (table, css, frame or compact)"},
+                  "unknown mode 'svg' (table, style-sheet, frame or compact)"},
         UsageCase{"ScaleZero",
                   {"--mode", "compact", "--scale", "0", "photo.bmp"},
                   "--scale wants a whole number from 1 to 100, not '0'"},
@@ -823,7 +831,11 @@ INSTANTIATE_TEST_SUITE_P(
 std::string compactOf(const QString& bitmap, ColorValue background, int scale) {
     const MemoryPicture picture = pictureOf(pictures::loadPictureFile(bitmap).image);
     OutputBuffer buffer;
-    quadrino::convertToCompactTable(picture, background, scale, buffer);
+    quadrino::convert(picture,
+                      {.mode = quadrino::Mode::Compact,
+                       .background = quadrino::Background::color(background),
+                       .scale = scale},
+                      buffer);
     return std::string(buffer.savedText());
 }
 

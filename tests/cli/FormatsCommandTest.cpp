@@ -41,7 +41,9 @@ std::string tableWithHoles(const QImage& image) {
         }
     }
     quadrino::OutputBuffer buffer;
-    quadrino::convertToTable(picture, quadrino::noBackground, false, false, buffer);
+    quadrino::convert(picture,
+                      {.mode = quadrino::Mode::Table, .background = quadrino::Background::none()},
+                      buffer);
     return std::string(buffer.savedText());
 }
 

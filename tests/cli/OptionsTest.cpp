@@ -20,9 +20,11 @@ TEST(ParseOptions, ColoursAreReadRedFirstIntoValuesThatKeepRedLowest) {
                                            {"123456", 0x563412},
                                            {"#00Ff00", 0x00FF00}}) {
         const Options options = parseOptions({"--background", c.text, "p.bmp"});
-        EXPECT_EQ(options.background, c.value) << c.text;
+        EXPECT_EQ(options.request.background.kind(), quadrino::Background::Kind::Color) << c.text;
+        EXPECT_EQ(options.request.background.value(), c.value) << c.text;
     }
-    EXPECT_FALSE(parseOptions({"--background", "none", "p.bmp"}).background.has_value());
+    EXPECT_EQ(parseOptions({"--background", "none", "p.bmp"}).request.background.kind(),
+              quadrino::Background::Kind::None);
     for (const std::string bad : {"FFFFF", "#FFFFFFF", "GG0000", "#", "", "0x1234"}) {
         EXPECT_THROW(parseOptions({"--background", bad, "p.bmp"}), UsageError) << bad;
     }
@@ -30,21 +32,23 @@ TEST(ParseOptions, ColoursAreReadRedFirstIntoValuesThatKeepRedLowest) {
 
 TEST(ParseOptions, DefaultsAndEveryOption) {
     const Options defaults = parseOptions({"p.bmp"});
-    EXPECT_EQ(defaults.mode, Mode::Table);
-    EXPECT_EQ(defaults.background, quadrino::ColorValue{0xFFFFFF});
+    EXPECT_EQ(defaults.request.mode, quadrino::Mode::Table);
+    EXPECT_EQ(defaults.request.background.kind(), quadrino::Background::Kind::Color);
+    EXPECT_EQ(defaults.request.background.value(), quadrino::ColorValue{0xFFFFFF});
     EXPECT_EQ(defaults.output, "-");
-    EXPECT_FALSE(defaults.vertical || defaults.horizontal || defaults.sizeOnly);
+    EXPECT_FALSE(defaults.request.percentRowHeights || defaults.request.percentColumnWidths ||
+                 defaults.sizeOnly);
     EXPECT_EQ(defaults.verbosity, Verbosity::Normal);
 
     const Options all =
         parseOptions({"--mode=frame", "--vertical", "--horizontal", "-v", "--background-at", "3,40",
                       "--output-dir", "out", "--", "-weird.bmp", "b.png"});
-    EXPECT_EQ(all.mode, Mode::Frame);
-    EXPECT_TRUE(all.vertical && all.horizontal);
+    EXPECT_EQ(all.request.mode, quadrino::Mode::Frame);
+    EXPECT_TRUE(all.request.percentRowHeights && all.request.percentColumnWidths);
     EXPECT_EQ(all.verbosity, Verbosity::Verbose);
-    ASSERT_TRUE(all.backgroundAt.has_value());
-    EXPECT_EQ(all.backgroundAt->x, 3);
-    EXPECT_EQ(all.backgroundAt->y, 40);
+    ASSERT_EQ(all.request.background.kind(), quadrino::Background::Kind::Pixel);
+    EXPECT_EQ(all.request.background.x(), 3);
+    EXPECT_EQ(all.request.background.y(), 40);
     EXPECT_EQ(all.outputDir, "out");
     EXPECT_EQ(all.pictures, (std::vector<std::string>{"-weird.bmp", "b.png"}));
 
@@ -56,18 +60,18 @@ TEST(ParseOptions, DefaultsAndEveryOption) {
 TEST(ParseOptions, CompactModeTakesAScaleAndEveryModeAPage) {
     const Options compact =
         parseOptions({"--mode", "compact", "--scale", "100", "--page", "p.png"});
-    EXPECT_EQ(compact.mode, Mode::Compact);
-    EXPECT_EQ(compact.scale, 100);
+    EXPECT_EQ(compact.request.mode, quadrino::Mode::Compact);
+    EXPECT_EQ(compact.request.scale, 100);
     EXPECT_TRUE(compact.page);
-    EXPECT_EQ(parseOptions({"p.png"}).scale, 1);
+    EXPECT_EQ(parseOptions({"p.png"}).request.scale, 1);
     EXPECT_FALSE(parseOptions({"p.png"}).page);
     EXPECT_TRUE(parseOptions({"--mode=css", "--page", "p.png"}).page);
     // Scale 1 is every mode's own size, so it is no error anywhere.
-    EXPECT_EQ(parseOptions({"--mode=frame", "--scale=1", "p.png"}).scale, 1);
+    EXPECT_EQ(parseOptions({"--mode=frame", "--scale=1", "p.png"}).request.scale, 1);
     for (const std::string bad : {"0", "101", "-2", "1.5", "", "x"}) {
         EXPECT_THROW(parseOptions({"--mode=compact", "--scale", bad, "p.png"}), UsageError) << bad;
     }
-    for (const std::string mode : {"table", "css", "frame"}) {
+    for (const std::string mode : {"table", "style-sheet", "css", "frame"}) {
         EXPECT_THROW(parseOptions({"--mode", mode, "--scale", "2", "p.png"}), UsageError) << mode;
     }
 }

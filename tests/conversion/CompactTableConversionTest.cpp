@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "conversion/CompactCells.h"
+#include "conversion/CompactLayout.h"
+#include "conversion/CompactRows.h"
 #include "conversion/ConversionLines.h"
 #include "conversion/Conversions.h"
 #include "tests/conversion/CompactMarkupGrid.h"
 #include "tests/conversion/TestPictures.h"
+#include "tests/support/CellStrategies.h"
 
 #include <map>
 #include <optional>
@@ -27,10 +29,13 @@ constexpr ColorValue green = 0x00FF00;
 // The value quadrino-convert gives transparent pixels: no real pixel has a top byte.
 constexpr ColorValue hole = 0x01000000;
 
+// The compact table laid out with any way of choosing rectangles: the writer must read every
+// layout right, not only the ones the table's own chooser makes.
 std::string compactOf(const Picture& picture, ColorValue background, int scale = 1,
-                      CellStrategy strategy = chosenCellStrategy) {
+                      CellChooser choose = fewestBytesCell) {
     OutputBuffer buffer;
-    detail::writeCompactLines(picture, background, scale, strategy, buffer);
+    detail::writeCompactLines(layOutCompactTable(CompactRows(picture, background), scale, choose),
+                              buffer);
     return std::string(buffer.savedText());
 }
 
@@ -53,7 +58,11 @@ class CompactWorkedExamples : public ::testing::TestWithParam<WorkedExample> {};
 TEST_P(CompactWorkedExamples, WriteExactlyTheseBytes) {
     const WorkedExample& example = GetParam();
     OutputBuffer buffer;
-    convertToCompactTable(example.picture, example.background, example.scale, buffer);
+    convert(example.picture,
+            {.mode = Mode::Compact,
+             .background = Background::color(example.background),
+             .scale = example.scale},
+            buffer);
     EXPECT_EQ(std::string(buffer.savedText()), joinedWithCrLf(example.lines));
 }
 
@@ -137,7 +146,7 @@ TEST(CompactTable, SpansNeverPassAThousandColumns) {
     }
     picture.setPixel(0, 0, white);
     OutputBuffer buffer;
-    convertToCompactTable(picture, white, 1, buffer);
+    convert(picture, {.mode = Mode::Compact, .background = Background::color(white)}, buffer);
     ASSERT_EQ(buffer.count(), 4) << buffer.savedText().substr(0, 300);
     EXPECT_EQ(
         buffer.get(2),
@@ -158,7 +167,10 @@ TEST(CompactTable, ColoursAreAlwaysSixHexDigits) {
                                            {0xFFFFFF, "#FFFFFF"}}) {
         const ColorValue value =
             ((c.html >> 16) & 0xFFu) | (c.html & 0xFF00u) | ((c.html & 0xFFu) << 16);
-        EXPECT_EQ(detail::compactColorText(value), c.text) << std::hex << c.html;
+        // No pixel has the background, so the table carries the one colour.
+        const std::string markup = compactOf(MemoryPicture(1, 1, value), noBackground);
+        EXPECT_NE(markup.find(std::string(" bgcolor=") + c.text + ">"), std::string::npos)
+            << std::hex << c.html << ": " << markup;
     }
 }
 
@@ -183,16 +195,26 @@ TEST(CompactTable, ScaleOutsideTheRangeIsRefusedBeforeAnythingIsWritten) {
     for (const int scale : {0, -1, maxScale + 1}) {
         OutputBuffer buffer;
         buffer.add("kept");
-        EXPECT_THROW(convertToCompactTable(picture, white, scale, buffer), ConversionError);
+        EXPECT_THROW(
+            convert(picture,
+                    {.mode = Mode::Compact, .background = Background::color(white), .scale = scale},
+                    buffer),
+            ConversionError);
         EXPECT_EQ(buffer.count(), 1);
 
         DiscardingSink sink;
         LineWriter writer(sink);
-        EXPECT_THROW(convertToCompactTable(picture, white, scale, writer), ConversionError);
+        EXPECT_THROW(
+            convert(picture,
+                    {.mode = Mode::Compact, .background = Background::color(white), .scale = scale},
+                    writer),
+            ConversionError);
         EXPECT_EQ(writer.count(), 0);
     }
     OutputBuffer buffer;
-    EXPECT_THROW(convertToCompactTable(MemoryPicture(0, 3), white, 1, buffer), ConversionError);
+    EXPECT_THROW(convert(MemoryPicture(0, 3),
+                         {.mode = Mode::Compact, .background = Background::color(white)}, buffer),
+                 ConversionError);
 }
 
 // A conversion through a writer whose buffer is smaller than a row gives the buffer's bytes.
@@ -211,9 +233,11 @@ TEST(CompactTable, WriterMatchesTheBuffer) {
     }
     Recorder sink;
     LineWriter writer(sink, 64);
-    convertToCompactTable(picture, white, 2, writer);
+    convert(picture, {.mode = Mode::Compact, .background = Background::color(white), .scale = 2},
+            writer);
     OutputBuffer buffer;
-    convertToCompactTable(picture, white, 2, buffer);
+    convert(picture, {.mode = Mode::Compact, .background = Background::color(white), .scale = 2},
+            buffer);
     EXPECT_EQ(sink.text, buffer.savedText());
     EXPECT_EQ(writer.size(), buffer.size());
 }
@@ -324,18 +348,15 @@ bool expectShowsPicture(const std::vector<ColorValue>& shown, const MemoryPictur
 // numbers of scale pixels, and every pixel shows its colour, or the page for background pixels.
 TEST(CompactTable, MarkupReadBackShowsEveryPixel) {
     for (const RoundTripCase& c : roundTripCases()) {
-        for (const CellStrategy strategy :
-             {CellStrategy::RowsFirst, CellStrategy::ColumnsFirst, CellStrategy::LargerOfBoth,
-              CellStrategy::FewestBytes}) {
+        for (const auto& [choose, chooser] : test::everyCellChooser()) {
             for (const int scale : {1, 2}) {
-                SCOPED_TRACE(c.name + " strategy " + std::to_string(static_cast<int>(strategy)) +
-                             " scale " + std::to_string(scale));
+                SCOPED_TRACE(c.name + " chooser " + chooser + " scale " + std::to_string(scale));
                 std::vector<ColorValue> shown;
                 int width = 0;
                 int height = 0;
                 try {
                     shown = test::pixelsOf(
-                        test::gridOf(compactOf(c.picture, c.background, scale, strategy)), scale,
+                        test::gridOf(compactOf(c.picture, c.background, scale, choose)), scale,
                         width, height);
                 } catch (const std::exception& error) {
                     FAIL() << error.what();
@@ -371,14 +392,12 @@ TEST(CompactTable, SmallPicturesReadBack) {
             }
         }
         const ColorValue background = round % 5 == 0 ? green : white;
-        for (const CellStrategy strategy :
-             {CellStrategy::RowsFirst, CellStrategy::ColumnsFirst, CellStrategy::FewestBytes}) {
-            SCOPED_TRACE("round " + std::to_string(round) + " strategy " +
-                         std::to_string(static_cast<int>(strategy)));
+        for (const auto& [choose, chooser] : test::everyCellChooser()) {
+            SCOPED_TRACE("round " + std::to_string(round) + " chooser " + chooser);
             std::vector<ColorValue> shown;
             int shownWidth = 0;
             int shownHeight = 0;
-            const std::string markup = compactOf(picture, background, 1, strategy);
+            const std::string markup = compactOf(picture, background, 1, choose);
             try {
                 shown = test::pixelsOf(test::gridOf(markup), 1, shownWidth, shownHeight);
             } catch (const std::exception& error) {

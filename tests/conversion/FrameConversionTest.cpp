@@ -27,7 +27,7 @@ TEST(FrameConversionTest, WritesTheOpeningAndTheClosingAsTwoLinesForEveryHeight)
     for (const auto& c : cases) {
         OutputBuffer buffer;
         buffer.add("left over");
-        convertToFrame(MemoryPicture(c.width, c.height), buffer);
+        convert(MemoryPicture(c.width, c.height), {.mode = Mode::Frame}, buffer);
         EXPECT_EQ(linesOf(buffer), (std::vector<std::string>{c.opening, "</td></tr></table>"}));
         EXPECT_EQ(buffer.savedText(), std::string(c.opening) + "\r\n</td></tr></table>\r\n");
     }
@@ -35,11 +35,11 @@ TEST(FrameConversionTest, WritesTheOpeningAndTheClosingAsTwoLinesForEveryHeight)
 
 TEST(FrameConversionTest, ReadsNoPixel) {
     OutputBuffer fromUnreadable;
-    convertToFrame(test::UnreadablePicture(5, 4), fromUnreadable);
+    convert(test::UnreadablePicture(5, 4), {.mode = Mode::Frame}, fromUnreadable);
     OutputBuffer fromReadable;
-    convertToFrame(test::workedExamplePicture(), fromReadable);
+    convert(test::workedExamplePicture(), {.mode = Mode::Frame}, fromReadable);
     OutputBuffer sameSize;
-    convertToFrame(MemoryPicture(3, 2, 0x123456), sameSize);
+    convert(MemoryPicture(3, 2, 0x123456), {.mode = Mode::Frame}, sameSize);
     EXPECT_EQ(fromUnreadable.get(0),
               "<table width=5 height=4 border=0 cellspacing=0 cellpadding=0><tr><td>");
     EXPECT_EQ(fromReadable.savedText(), sameSize.savedText());

@@ -24,7 +24,8 @@ using test::white;
 
 TEST(TableConversionTest, WorkedExampleWithoutOptions) {
     OutputBuffer buffer;
-    convertToTable(test::workedExamplePicture(), white, false, false, buffer);
+    convert(test::workedExamplePicture(),
+            {.mode = Mode::Table, .background = Background::color(white)}, buffer);
     const std::vector<std::string> expected = {
         "<table width=3 height=2 border=0 cellspacing=0 cellpadding=0>",
         "<tr height=\"1\"><td width=1 bgcolor=\"#FF0000\"></td><td width=1 "
@@ -40,7 +41,12 @@ TEST(TableConversionTest, WorkedExampleWithoutOptions) {
 
 TEST(TableConversionTest, WorkedExampleWithBothOptions) {
     OutputBuffer buffer;
-    convertToTable(test::workedExamplePicture(), white, true, true, buffer);
+    convert(test::workedExamplePicture(),
+            {.mode = Mode::Table,
+             .background = Background::color(white),
+             .percentRowHeights = true,
+             .percentColumnWidths = true},
+            buffer);
     const std::vector<std::string> expected = {
         "<table width=3 height=2 border=0 cellspacing=0 cellpadding=0>",
         "<tr height=\"50.00000%\"><td width=\"33.33300%\" bgcolor=\"#FF0000\"></td><td "
@@ -55,14 +61,20 @@ TEST(TableConversionTest, WorkedExampleWithBothOptions) {
 
 TEST(TableConversionTest, EachOptionChangesOnlyItsOwnAttribute) {
     OutputBuffer vertical;
-    convertToTable(test::workedExamplePicture(), white, true, false, vertical);
+    convert(
+        test::workedExamplePicture(),
+        {.mode = Mode::Table, .background = Background::color(white), .percentRowHeights = true},
+        vertical);
     EXPECT_EQ(vertical.get(1), "<tr height=\"50.00000%\"><td width=1 bgcolor=\"#FF0000\"></td><td "
                                "width=1 bgcolor=\"#FF0000\"></td><td width=1></td></tr>");
     EXPECT_EQ(vertical.get(2),
               "<tr height=\"50.00000%\"><td></td><td bgcolor=\"#0000FF\" colspan=2></td></tr>");
 
     OutputBuffer horizontal;
-    convertToTable(test::workedExamplePicture(), white, false, true, horizontal);
+    convert(
+        test::workedExamplePicture(),
+        {.mode = Mode::Table, .background = Background::color(white), .percentColumnWidths = true},
+        horizontal);
     EXPECT_EQ(horizontal.get(1),
               "<tr height=\"1\"><td width=\"33.33300%\" bgcolor=\"#FF0000\"></td>"
               "<td width=\"33.33300%\" bgcolor=\"#FF0000\"></td><td "
@@ -73,7 +85,8 @@ TEST(TableConversionTest, EachOptionChangesOnlyItsOwnAttribute) {
 
 TEST(TableConversionTest, SinglePixelOfTheBackground) {
     OutputBuffer buffer;
-    convertToTable(MemoryPicture(1, 1, red), red, false, false, buffer);
+    convert(MemoryPicture(1, 1, red), {.mode = Mode::Table, .background = Background::color(red)},
+            buffer);
     EXPECT_EQ(linesOf(buffer), (std::vector<std::string>{
                                    "<table width=1 height=1 border=0 cellspacing=0 cellpadding=0>",
                                    "<tr height=\"1\"><td width=1></td></tr>",
@@ -85,9 +98,8 @@ TEST(TableConversionTest, FirstRowNeverSpansAndLaterRowsMergeRuns) {
     const ColorValue a = 0x123456;
     const ColorValue b = 0x00FF00;
     OutputBuffer buffer;
-    convertToTable(
-        pictureOf({{a, a, a, a}, {a, a, a, a}, {b, a, a, a}, {a, a, b, b}, {a, b, a, b}}), white,
-        false, false, buffer);
+    convert(pictureOf({{a, a, a, a}, {a, a, a, a}, {b, a, a, a}, {a, a, b, b}, {a, b, a, b}}),
+            {.mode = Mode::Table, .background = Background::color(white)}, buffer);
     const std::string ca = "<td bgcolor=\"#563412\"";
     const std::string cb = "<td bgcolor=\"#00FF00\"";
     const std::string firstCell = "<td width=1 bgcolor=\"#563412\"></td>";
@@ -106,7 +118,8 @@ TEST(TableConversionTest, FirstRowNeverSpansAndLaterRowsMergeRuns) {
 
 TEST(TableConversionTest, SingleColumnRowsNeverSpan) {
     OutputBuffer buffer;
-    convertToTable(pictureOf({{red}, {red}, {white}}), white, false, false, buffer);
+    convert(pictureOf({{red}, {red}, {white}}),
+            {.mode = Mode::Table, .background = Background::color(white)}, buffer);
     EXPECT_EQ(buffer.get(2), "<tr height=\"1\"><td bgcolor=\"#FF0000\"></td></tr>");
     EXPECT_EQ(buffer.get(3), "<tr height=\"1\"><td></td></tr>");
 }
@@ -114,11 +127,12 @@ TEST(TableConversionTest, SingleColumnRowsNeverSpan) {
 TEST(TableConversionTest, BackgroundDecidesWhichCellsCarryAColour) {
     const MemoryPicture flat(5, 3, blue);
     OutputBuffer buffer;
-    convertToTable(flat, blue, false, false, buffer);
+    convert(flat, {.mode = Mode::Table, .background = Background::color(blue)}, buffer);
     EXPECT_EQ(buffer.savedText().find("bgcolor"), std::string_view::npos);
     EXPECT_EQ(buffer.get(2), "<tr height=\"1\"><td colspan=5></td></tr>");
 
-    convertToTable(test::workedExamplePicture(), 0x010101, false, false, buffer);
+    convert(test::workedExamplePicture(),
+            {.mode = Mode::Table, .background = Background::color(0x010101)}, buffer);
     EXPECT_EQ(buffer.get(1), "<tr height=\"1\"><td width=1 bgcolor=\"#FF0000\"></td><td width=1 "
                              "bgcolor=\"#FF0000\"></td><td width=1 bgcolor=\"#FFFFFF\"></td></tr>");
     EXPECT_EQ(buffer.get(2), "<tr height=\"1\"><td bgcolor=\"#FFFFFF\"></td><td "
@@ -128,7 +142,8 @@ TEST(TableConversionTest, BackgroundDecidesWhichCellsCarryAColour) {
 TEST(TableConversionTest, EmptiesTheBufferFirst) {
     OutputBuffer buffer;
     buffer.add("left over");
-    convertToTable(MemoryPicture(1, 1), white, false, false, buffer);
+    convert(MemoryPicture(1, 1), {.mode = Mode::Table, .background = Background::color(white)},
+            buffer);
     EXPECT_EQ(buffer.count(), 3);
     EXPECT_EQ(buffer.get(0), "<table width=1 height=1 border=0 cellspacing=0 cellpadding=0>");
 }
@@ -138,7 +153,7 @@ TEST(TableConversionTest, ARowOfAHundredThousandPixelsStaysOneLine) {
     MemoryPicture picture(width, 2, blue);
     picture.setPixel(width - 1, 0, red);
     OutputBuffer buffer;
-    convertToTable(picture, blue, false, false, buffer);
+    convert(picture, {.mode = Mode::Table, .background = Background::color(blue)}, buffer);
     ASSERT_EQ(buffer.count(), 4);
     std::string firstRow = "<tr height=\"1\">";
     for (int x = 0; x < width - 1; ++x) {
@@ -176,10 +191,14 @@ TEST(TableConversionTest, RunsLongerThanAColspanCountsTakeSeveralCells) {
         picture.setPixel(c.run, 1, white);
         const std::string row = c.cells + "<td></td></tr>";
         OutputBuffer table;
-        convertToTable(picture, white, false, false, table);
+        convert(picture, {.mode = Mode::Table, .background = Background::color(white)}, table);
         EXPECT_EQ(table.get(2), "<tr height=\"1\">" + row) << c.run;
         OutputBuffer styled;
-        convertToStyledTable(picture, white, false, styled, [] { return 7; });
+        convert(picture,
+                {.mode = Mode::StyleSheet,
+                 .background = Background::color(white),
+                 .classNumber = [] { return 7; }},
+                styled);
         EXPECT_EQ(styled.get(5), "<tr>" + row) << c.run;
         EXPECT_EQ(styled.get(6), "<tr>" + row) << c.run;
     }
@@ -190,7 +209,8 @@ TEST(TableConversionTest, RunsLongerThanAColspanCountsTakeSeveralCells) {
 TEST(TableConversionTest, AFailedPixelReadPropagatesAndKeepsTheLinesSoFar) {
     OutputBuffer buffer;
     try {
-        convertToTable(test::UnreadablePicture(3, 2), white, false, false, buffer);
+        convert(test::UnreadablePicture(3, 2),
+                {.mode = Mode::Table, .background = Background::color(white)}, buffer);
         FAIL() << "the read failure was swallowed";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Bitmap image is not valid");
@@ -200,7 +220,11 @@ TEST(TableConversionTest, AFailedPixelReadPropagatesAndKeepsTheLinesSoFar) {
                                    "<tr height=\"1\">",
                                }));
 
-    EXPECT_THROW(convertToTable(test::UnreadablePicture(3, 4, 2), white, true, false, buffer),
+    EXPECT_THROW(convert(test::UnreadablePicture(3, 4, 2),
+                         {.mode = Mode::Table,
+                          .background = Background::color(white),
+                          .percentRowHeights = true},
+                         buffer),
                  std::runtime_error);
     ASSERT_EQ(buffer.count(), 4);
     EXPECT_EQ(buffer.get(2), "<tr height=\"25.00000%\"><td bgcolor=\"#FF0000\"></td><td></td><td "
@@ -221,11 +245,22 @@ TEST(ConversionRefusalTest, RefusesAPictureWithoutPixels) {
         {-3, 2, "Cannot convert a picture of -3 x 2 pixels: width and height must be at least 1"},
     };
     const std::function<void(const Picture&, OutputBuffer&)> conversions[] = {
-        [](const Picture& p, OutputBuffer& b) { convertToTable(p, white, true, true, b); },
         [](const Picture& p, OutputBuffer& b) {
-            convertToStyledTable(p, white, false, b, [] { return 1; });
+            convert(p,
+                    {.mode = Mode::Table,
+                     .background = Background::color(white),
+                     .percentRowHeights = true,
+                     .percentColumnWidths = true},
+                    b);
         },
-        [](const Picture& p, OutputBuffer& b) { convertToFrame(p, b); },
+        [](const Picture& p, OutputBuffer& b) {
+            convert(p,
+                    {.mode = Mode::StyleSheet,
+                     .background = Background::color(white),
+                     .classNumber = [] { return 1; }},
+                    b);
+        },
+        [](const Picture& p, OutputBuffer& b) { convert(p, {.mode = Mode::Frame}, b); },
     };
     for (const auto& size : sizes) {
         for (const auto& convert : conversions) {
@@ -314,7 +349,12 @@ TEST(TableConversionTest, AgreesWithCellByCellConstructionOnRandomPictures) {
         const bool vertical = round % 2 == 0;
         const bool horizontal = round % 3 == 0;
         OutputBuffer buffer;
-        convertToTable(picture, white, vertical, horizontal, buffer);
+        convert(picture,
+                {.mode = Mode::Table,
+                 .background = Background::color(white),
+                 .percentRowHeights = vertical,
+                 .percentColumnWidths = horizontal},
+                buffer);
         const OutputBuffer expected = tableThroughGetAndPut(picture, white, vertical, horizontal);
         ASSERT_EQ(buffer.savedText(), expected.savedText())
             << w << " x " << h << " vertical " << vertical << " horizontal " << horizontal;

@@ -45,18 +45,26 @@ TEST(TableRowsTest, RowsFitTheirRoomAndMatchTheBuffer) {
     for (int width : {1, 2, 3, 7, 64, 1001}) {
         const MemoryPicture picture = worstCasePicture(width);
         for (bool horizontal : {false, true}) {
+            const ConversionRequest request{.mode = Mode::Table,
+                                            .background = Background::color(white),
+                                            .percentRowHeights = true,
+                                            .percentColumnWidths = horizontal};
             OutputBuffer buffer;
-            convertToTable(picture, white, true, horizontal, buffer);
+            convert(picture, request, buffer);
             const auto lines = rowsIntoArrays(
-                picture, TableRows::forTable(width, picture.height(), white, true, horizontal));
+                picture, TableRows::forTable(width, picture.height(), white, request));
             for (int y = 0; y < picture.height(); ++y) {
                 EXPECT_EQ(lines[static_cast<std::size_t>(y)], buffer.get(y + 1))
                     << "width " << width << " row " << y;
             }
         }
+        const ConversionRequest request{.mode = Mode::StyleSheet,
+                                        .background = Background::color(white),
+                                        .percentRowHeights = true,
+                                        .classNumber = [] { return 1; }};
         OutputBuffer styled;
-        convertToStyledTable(picture, white, true, styled, [] { return 1; });
-        const auto lines = rowsIntoArrays(picture, TableRows::forStyledTable(width, white, true));
+        convert(picture, request, styled);
+        const auto lines = rowsIntoArrays(picture, TableRows::forStyleSheet(width, white, request));
         for (int y = 0; y < picture.height(); ++y) {
             EXPECT_EQ(lines[static_cast<std::size_t>(y)], styled.get(y + 5)) << "width " << width;
         }

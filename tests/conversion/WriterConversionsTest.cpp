@@ -75,26 +75,46 @@ TEST_P(WriterConversions, MatchTheBufferByteForByte) {
     OutputBuffer buffer;
     RecordingSink sink;
     {
-        convertToTable(picture, white, c.vertical, c.horizontal, buffer);
+        convert(picture,
+                {.mode = Mode::Table,
+                 .background = Background::color(white),
+                 .percentRowHeights = c.vertical,
+                 .percentColumnWidths = c.horizontal},
+                buffer);
         LineWriter writer(sink, c.capacity);
-        convertToTable(picture, white, c.vertical, c.horizontal, writer);
+        convert(picture,
+                {.mode = Mode::Table,
+                 .background = Background::color(white),
+                 .percentRowHeights = c.vertical,
+                 .percentColumnWidths = c.horizontal},
+                writer);
         EXPECT_EQ(sink.text, buffer.savedText());
         EXPECT_EQ(writer.size(), buffer.size());
         EXPECT_EQ(writer.count(), buffer.count());
     }
     sink.text.clear();
     {
-        convertToStyledTable(picture, red, c.vertical, buffer, fixedNumber);
+        convert(picture,
+                {.mode = Mode::StyleSheet,
+                 .background = Background::color(red),
+                 .percentRowHeights = c.vertical,
+                 .classNumber = fixedNumber},
+                buffer);
         LineWriter writer(sink, c.capacity);
-        convertToStyledTable(picture, red, c.vertical, writer, fixedNumber);
+        convert(picture,
+                {.mode = Mode::StyleSheet,
+                 .background = Background::color(red),
+                 .percentRowHeights = c.vertical,
+                 .classNumber = fixedNumber},
+                writer);
         EXPECT_EQ(sink.text, buffer.savedText());
         EXPECT_EQ(writer.size(), buffer.size());
     }
     sink.text.clear();
     {
-        convertToFrame(picture, buffer);
+        convert(picture, {.mode = Mode::Frame}, buffer);
         LineWriter writer(sink, c.capacity);
-        convertToFrame(picture, writer);
+        convert(picture, {.mode = Mode::Frame}, writer);
         EXPECT_EQ(sink.text, buffer.savedText());
         EXPECT_EQ(writer.size(), buffer.size());
     }
@@ -111,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Capacities, WriterConversions,
 TEST(WriterConversions, WorkedExampleArrivesInOneChunkWithItsSize) {
     RecordingSink sink;
     LineWriter writer(sink);
-    convertToTable(test::workedExamplePicture(), white, false, false, writer);
+    convert(test::workedExamplePicture(),
+            {.mode = Mode::Table, .background = Background::color(white)}, writer);
     ASSERT_EQ(sink.chunks.size(), 1u);
     EXPECT_EQ(sink.text,
               "<table width=3 height=2 border=0 cellspacing=0 cellpadding=0>\r\n"
@@ -129,7 +150,7 @@ TEST(WriterConversions, LargeOutputLeavesInBoundedChunks) {
     RecordingSink sink;
     constexpr std::size_t capacity = 64 * 1024;
     LineWriter writer(sink, capacity);
-    convertToTable(picture, white, false, false, writer);
+    convert(picture, {.mode = Mode::Table, .background = Background::color(white)}, writer);
     ASSERT_GT(sink.chunks.size(), 20u);
     for (std::size_t i = 0; i + 1 < sink.chunks.size(); ++i) {
         EXPECT_LE(sink.chunks[i].size(), capacity);
@@ -140,18 +161,30 @@ TEST(WriterConversions, LargeOutputLeavesInBoundedChunks) {
 TEST(WriterConversions, RowLongerThanTheBufferGrowsIt) {
     const MemoryPicture picture = noisyPicture(3000, 2, 5);
     OutputBuffer buffer;
-    convertToTable(picture, white, true, true, buffer);
+    convert(picture,
+            {.mode = Mode::Table,
+             .background = Background::color(white),
+             .percentRowHeights = true,
+             .percentColumnWidths = true},
+            buffer);
     RecordingSink sink;
     LineWriter writer(sink, 256);
-    convertToTable(picture, white, true, true, writer);
+    convert(picture,
+            {.mode = Mode::Table,
+             .background = Background::color(white),
+             .percentRowHeights = true,
+             .percentColumnWidths = true},
+            writer);
     EXPECT_EQ(sink.text, buffer.savedText());
 }
 
 TEST(WriterConversions, EmptyPictureIsRefusedBeforeAnythingIsWritten) {
     RecordingSink sink;
     LineWriter writer(sink);
-    EXPECT_THROW(convertToTable(MemoryPicture(0, 4), white, false, false, writer), ConversionError);
-    EXPECT_THROW(convertToFrame(MemoryPicture(4, 0), writer), ConversionError);
+    EXPECT_THROW(convert(MemoryPicture(0, 4),
+                         {.mode = Mode::Table, .background = Background::color(white)}, writer),
+                 ConversionError);
+    EXPECT_THROW(convert(MemoryPicture(4, 0), {.mode = Mode::Frame}, writer), ConversionError);
     writer.finish();
     EXPECT_TRUE(sink.text.empty());
 }
@@ -160,7 +193,9 @@ TEST(WriterConversions, SinkFailurePropagates) {
     const MemoryPicture picture = noisyPicture(200, 200, 9);
     FullDiskSink sink(10000);
     LineWriter writer(sink, 4096);
-    EXPECT_THROW(convertToTable(picture, white, false, false, writer), std::runtime_error);
+    EXPECT_THROW(
+        convert(picture, {.mode = Mode::Table, .background = Background::color(white)}, writer),
+        std::runtime_error);
 }
 
 TEST(LineWriter, AppendingWithoutALineIsRefused) {

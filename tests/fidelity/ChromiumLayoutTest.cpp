@@ -44,12 +44,12 @@ class ChromiumLayout : public RenderFixture, public ::testing::WithParamInterfac
 
 TEST_P(ChromiumLayout, FrameTableTakesThePictureSize) {
     try {
-        const FragmentPage page =
-            writePage(makeFramePictures(),
-                      [](const TestPicture& picture, int, quadrino::OutputBuffer& buffer) {
-                          quadrino::convertToFrame(picture.picture, buffer);
-                      },
-                      {GetParam(), pageColor, {}, layoutScript});
+        const FragmentPage page = writePage(
+            makeFramePictures(),
+            [](const TestPicture& picture, int, quadrino::OutputBuffer& buffer) {
+                quadrino::convert(picture.picture, {.mode = quadrino::Mode::Frame}, buffer);
+            },
+            {GetParam(), pageColor, {}, layoutScript});
         const QString dom = Chromium().dumpDom(page.file, windowFor(page));
 
         std::map<std::string, std::pair<int, int>> measured;

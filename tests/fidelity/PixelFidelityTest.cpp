@@ -57,7 +57,10 @@ TEST_P(BrowserFidelity, TableConversionShowsEveryPixelExactly) {
         const FragmentPage page = writePage(
             makeTestPictures(),
             [](const TestPicture& picture, int, OutputBuffer& buffer) {
-                quadrino::convertToTable(picture.picture, picture.background, false, false, buffer);
+                quadrino::convert(picture.picture,
+                                  {.mode = quadrino::Mode::Table,
+                                   .background = quadrino::Background::color(picture.background)},
+                                  buffer);
             },
             wrapper(), GetParam().sanitizer);
         const QImage shot = screenshot(GetParam().browser, page);
@@ -88,7 +91,11 @@ void BrowserFidelity::expectCompactTableExact(int scale, const std::string& extr
         std::move(expected),
         [&originals, scale](const TestPicture&, int index, OutputBuffer& buffer) {
             const TestPicture& original = originals[static_cast<std::size_t>(index)];
-            quadrino::convertToCompactTable(original.picture, original.background, scale, buffer);
+            quadrino::convert(original.picture,
+                              {.mode = quadrino::Mode::Compact,
+                               .background = quadrino::Background::color(original.background),
+                               .scale = scale},
+                              buffer);
         },
         wrapper(extraStyle), GetParam().sanitizer);
     const QImage shot = screenshot(GetParam().browser, page);
@@ -158,8 +165,11 @@ TEST_P(RawBrowserFidelity, StyleSheetConversionIsRenderedAndMeasured) {
             makeTestPictures(),
             [](const TestPicture& picture, int index, OutputBuffer& buffer) {
                 // A class name of its own per picture, as separate conversions would draw.
-                quadrino::convertToStyledTable(picture.picture, picture.background, false, buffer,
-                                               [index] { return 1000 + index; });
+                quadrino::convert(picture.picture,
+                                  {.mode = quadrino::Mode::StyleSheet,
+                                   .background = quadrino::Background::color(picture.background),
+                                   .classNumber = [index] { return 1000 + index; }},
+                                  buffer);
             },
             wrapper());
         const QImage shot = screenshot(GetParam().browser, page);
@@ -183,7 +193,7 @@ TEST_P(RawBrowserFidelity, FrameCoversThePictureArea) {
         const FragmentPage page = writePage(
             makeFramePictures(),
             [](const TestPicture& picture, int, OutputBuffer& buffer) {
-                quadrino::convertToFrame(picture.picture, buffer);
+                quadrino::convert(picture.picture, {.mode = quadrino::Mode::Frame}, buffer);
             },
             wrapper(".block table { background: " + cssColor(frameMarker) + "; }\n"));
         const QImage shot = screenshot(GetParam().browser, page);
@@ -289,7 +299,11 @@ void PageFidelity::expectPageShowsPicture(const std::string& name) {
         OutputBuffer buffer;
         buffer.add(quadrino::pageOpening("logo <holes> & more.png"));
         const std::string opening(buffer.savedText());
-        quadrino::convertToCompactTable(logo->picture, logo->background, scale, buffer);
+        quadrino::convert(logo->picture,
+                          {.mode = quadrino::Mode::Compact,
+                           .background = quadrino::Background::color(logo->background),
+                           .scale = scale},
+                          buffer);
         const std::string markup = opening + std::string(buffer.savedText());
 
         FragmentPage page{{}, {{{0, 0}}, 0, 0}, {}};

@@ -60,7 +60,10 @@ std::string windowTable(const DecodedPicture& loaded, ColorValue background) {
         }
     }
     quadrino::OutputBuffer buffer;
-    quadrino::convertToTable(picture, background, false, false, buffer);
+    quadrino::convert(
+        picture,
+        {.mode = quadrino::Mode::Table, .background = quadrino::Background::color(background)},
+        buffer);
     return std::string(buffer.savedText());
 }
 

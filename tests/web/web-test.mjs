@@ -138,7 +138,7 @@ async function setControls(page, settings) {
 
 // The command line's words for the same case.
 function commandArguments(settings) {
-    const args = ['--mode', ['table', 'css', 'frame', 'compact'][settings.mode]];
+    const args = ['--mode', ['table', 'style-sheet', 'frame', 'compact'][settings.mode]];
     if (settings.vertical) args.push('--vertical');
     if (settings.horizontal) args.push('--horizontal');
     if (settings.mode === 3) args.push('--scale', String(settings.scale));

@@ -23,9 +23,13 @@ int fixedClassNumber() {
     return 4711;
 }
 
-TEST(StyledTableConversionTest, WorkedExample) {
+TEST(StyleSheetConversion, WorkedExample) {
     OutputBuffer buffer;
-    convertToStyledTable(test::workedExamplePicture(), white, false, buffer, fixedClassNumber);
+    convert(test::workedExamplePicture(),
+            {.mode = Mode::StyleSheet,
+             .background = Background::color(white),
+             .classNumber = fixedClassNumber},
+            buffer);
     const std::vector<std::string> expected = {
         "<style type=\"text/css\">",
         ".z4711 tr {height:1;}",
@@ -41,35 +45,53 @@ TEST(StyledTableConversionTest, WorkedExample) {
     EXPECT_EQ(buffer.savedText(), joinedWithCrLf(expected));
 }
 
-TEST(StyledTableConversionTest, VerticalGivesFullHeightRows) {
+TEST(StyleSheetConversion, VerticalGivesFullHeightRows) {
     OutputBuffer plain;
-    convertToStyledTable(test::workedExamplePicture(), white, true, plain, fixedClassNumber);
+    convert(test::workedExamplePicture(),
+            {.mode = Mode::StyleSheet,
+             .background = Background::color(white),
+             .percentRowHeights = true,
+             .classNumber = fixedClassNumber},
+            plain);
     EXPECT_EQ(plain.get(5),
               "<tr height=\"100%\"><td bgcolor=\"#FF0000\" colspan=2></td><td></td></tr>");
     EXPECT_EQ(plain.get(6),
               "<tr height=\"100%\"><td></td><td bgcolor=\"#0000FF\" colspan=2></td></tr>");
 }
 
-TEST(StyledTableConversionTest, APictureOfTheBackgroundGivesOneBareCellPerRow) {
+TEST(StyleSheetConversion, APictureOfTheBackgroundGivesOneBareCellPerRow) {
     OutputBuffer buffer;
-    convertToStyledTable(MemoryPicture(7, 3, blue), blue, false, buffer, fixedClassNumber);
+    convert(MemoryPicture(7, 3, blue),
+            {.mode = Mode::StyleSheet,
+             .background = Background::color(blue),
+             .classNumber = fixedClassNumber},
+            buffer);
     ASSERT_EQ(buffer.count(), 3 + 6);
     for (int row = 5; row < 8; ++row) {
         EXPECT_EQ(buffer.get(row), "<tr><td colspan=7></td></tr>");
     }
     EXPECT_EQ(buffer.savedText().find("bgcolor"), std::string_view::npos);
 
-    convertToStyledTable(MemoryPicture(1, 2, blue), blue, false, buffer, fixedClassNumber);
+    convert(MemoryPicture(1, 2, blue),
+            {.mode = Mode::StyleSheet,
+             .background = Background::color(blue),
+             .classNumber = fixedClassNumber},
+            buffer);
     EXPECT_EQ(buffer.get(5), "<tr><td></td></tr>");
 }
 
-TEST(StyledTableConversionTest, DrawsTheClassNumberOnceAndWritesItInAllThreePlaces) {
+TEST(StyleSheetConversion, DrawsTheClassNumberOnceAndWritesItInAllThreePlaces) {
     int draws = 0;
     OutputBuffer buffer;
-    convertToStyledTable(MemoryPicture(2, 2), white, false, buffer, [&draws] {
-        ++draws;
-        return draws == 1 ? 0 : 99999;
-    });
+    convert(MemoryPicture(2, 2),
+            {.mode = Mode::StyleSheet,
+             .background = Background::color(white),
+             .classNumber =
+                 [&draws] {
+                     ++draws;
+                     return draws == 1 ? 0 : 99999;
+                 }},
+            buffer);
     EXPECT_EQ(draws, 1);
     EXPECT_EQ(buffer.get(1), ".z0 tr {height:1;}");
     EXPECT_EQ(buffer.get(2), ".z0 tr td {width:1;}");
@@ -77,7 +99,7 @@ TEST(StyledTableConversionTest, DrawsTheClassNumberOnceAndWritesItInAllThreePlac
               "<table width=2 height=2 border=0 cellspacing=0 cellpadding=0 class=z0>");
 }
 
-TEST(StyledTableConversionTest, RandomClassNumbersStayInRangeAndVary) {
+TEST(StyleSheetConversion, RandomClassNumbersStayInRangeAndVary) {
     std::set<int> seen;
     for (int i = 0; i < 2000; ++i) {
         const int number = randomClassNumber();
@@ -89,7 +111,8 @@ TEST(StyledTableConversionTest, RandomClassNumbersStayInRangeAndVary) {
 
     // The default source writes the number without leading zeros, the same in all three places.
     OutputBuffer buffer;
-    convertToStyledTable(MemoryPicture(1, 1), white, false, buffer);
+    convert(MemoryPicture(1, 1), {.mode = Mode::StyleSheet, .background = Background::color(white)},
+            buffer);
     const std::string line = buffer.get(1);
     const std::string prefix = ".z";
     const std::string suffix = " tr {height:1;}";
@@ -107,11 +130,14 @@ TEST(StyledTableConversionTest, RandomClassNumbersStayInRangeAndVary) {
                                  className + ">");
 }
 
-TEST(StyledTableConversionTest, AFailedPixelReadKeepsTheStyleBlockAndOpeningLines) {
+TEST(StyleSheetConversion, AFailedPixelReadKeepsTheStyleBlockAndOpeningLines) {
     OutputBuffer buffer;
-    EXPECT_THROW(
-        convertToStyledTable(test::UnreadablePicture(4, 2), white, false, buffer, fixedClassNumber),
-        std::runtime_error);
+    EXPECT_THROW(convert(test::UnreadablePicture(4, 2),
+                         {.mode = Mode::StyleSheet,
+                          .background = Background::color(white),
+                          .classNumber = fixedClassNumber},
+                         buffer),
+                 std::runtime_error);
     EXPECT_EQ(linesOf(buffer),
               (std::vector<std::string>{
                   "<style type=\"text/css\">",

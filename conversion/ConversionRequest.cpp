@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "conversion/ConversionRequest.h"
+
+#include "conversion/ColorText.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <utility>
+
+namespace quadrino {
+
+namespace {
+
+constexpr std::array<std::pair<Mode, std::string_view>, 4> modeNames = {{
+    {Mode::Table, "table"},
+    {Mode::StyleSheet, "style-sheet"},
+    {Mode::Frame, "frame"},
+    {Mode::Compact, "compact"},
+}};
+
+} // namespace
+
+std::string_view modeName(Mode mode) {
+    for (const auto& [named, name] : modeNames) {
+        if (named == mode) {
+            return name;
+        }
+    }
+    return {};
+}
+
+std::optional<Mode> modeNamed(std::string_view name) {
+    for (const auto& [mode, named] : modeNames) {
+        if (named == name) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
+int randomClassNumber() {
+    // Seeded from the clock on every call, so two conversions a moment apart draw different
+    // numbers and their style sheets do not clash on one page.
+    const auto ticks = static_cast<std::uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    std::seed_seq seed{static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(ticks >> 32)};
+    std::mt19937 generator(seed);
+    return std::uniform_int_distribution<int>(0, 99999)(generator);
+}
+
+std::string describe(const RequestProblem& problem) {
+    switch (problem.kind) {
+    case RequestProblem::Kind::EmptyPicture:
+        return "Cannot convert a picture of " + integerText(problem.pictureWidth) + " x " +
+               integerText(problem.pictureHeight) + " pixels: width and height must be at least 1";
+    case RequestProblem::Kind::ScaleOutOfRange:
+        return "Cannot scale by " + integerText(problem.scale) + ": the scale must be 1 to " +
+               integerText(maxScale);
+    case RequestProblem::Kind::PixelOutsidePicture:
+        return "The background pixel " + integerText(problem.x) + "," + integerText(problem.y) +
+               " lies outside the " + integerText(problem.pictureWidth) + " x " +
+               integerText(problem.pictureHeight) + " picture";
+    }
+    return "Cannot convert the picture";
+}
+
+std::optional<RequestProblem> checkRequest(const ConversionRequest& request,
+                                           const Picture& picture) {
+    RequestProblem problem{RequestProblem::Kind::EmptyPicture};
+    problem.pictureWidth = picture.width();
+    problem.pictureHeight = picture.height();
+    if (picture.width() < 1 || picture.height() < 1) {
+        return problem;
+    }
+    if (request.mode == Mode::Compact && (request.scale < 1 || request.scale > maxScale)) {
+        problem.kind = RequestProblem::Kind::ScaleOutOfRange;
+        problem.scale = request.scale;
+        return problem;
+    }
+    // The frame reads no pixel, so it has no use for the background's.
+    const Background& background = request.background;
+    if (request.mode != Mode::Frame && background.kind() == Background::Kind::Pixel &&
+        (background.x() < 0 || background.y() < 0 || background.x() >= picture.width() ||
+         background.y() >= picture.height())) {
+        problem.kind = RequestProblem::Kind::PixelOutsidePicture;
+        problem.x = background.x();
+        problem.y = background.y();
+        return problem;
+    }
+    return std::nullopt;
+}
+
+ColorValue backgroundColor(const ConversionRequest& request, const Picture& picture) {
+    const Background& background = request.background;
+    if (background.kind() != Background::Kind::Pixel) {
+        return background.value();
+    }
+    if (background.x() < 0 || background.y() < 0 || background.x() >= picture.width() ||
+        background.y() >= picture.height()) {
+        RequestProblem problem{RequestProblem::Kind::PixelOutsidePicture};
+        problem.pictureWidth = picture.width();
+        problem.pictureHeight = picture.height();
+        problem.x = background.x();
+        problem.y = background.y();
+        throw ConversionError(problem);
+    }
+    return picture.colorAt(background.x(), background.y());
+}
+
+} // namespace quadrino
