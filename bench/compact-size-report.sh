@@ -46,7 +46,7 @@ done
 # Twelve flat horizontal bands, as a posterised gradient makes them.
 "$magick" -size 400x300 gradient:red-blue -posterize 12 "$work/bands.png"
 pictures+=("$work/checkerboard.png" "$work/plasma.png" "$work/bands.png")
-for file in ../shared/testdata/bmpsuite/g/*.bmp; do
+for file in tests/data/bmpsuite/g/*.bmp; do
     pictures+=("$file")
 done
 

@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 
 all_targets=(bitmap icon emf wmf contents netpbm streamed_bitmap)
 build=build/fuzz
-bmpsuite=../shared/testdata/bmpsuite
+bmpsuite=tests/data/bmpsuite
 
 # The fuzz preset: clang 14 with libFuzzer, ASan and UBSan over every library of ours, in
 # build/fuzz; its build preset names the harnesses and the seed writer.
@@ -35,7 +35,7 @@ configure_and_build() {
     cmake --build --preset fuzz -j 2
 }
 
-# Seeds are written fresh each time: the generated files and bmpsuite, never committed.
+# Seeds are written fresh each time: the generated files, and bmpsuite copied from tests/data.
 write_seeds() {
     rm -rf "$build/seeds"
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seed_writer" "$build/seeds"

@@ -45,15 +45,11 @@ constexpr platform::ControlDesign form1Layout[] = {
 
 } // namespace
 
-std::span<const platform::ControlDesign> TForm1::layout() {
-    return form1Layout;
-}
-
 TForm1::TForm1(QWidget* parent)
     : platform::TForm(parent) {
     setCaption(QStringLiteral("Конвертор Quadrino"));
     setDesignedClientSize(designedClientWidth, designedClientHeight);
-    createComponents(layout());
+    createComponents(form1Layout);
 
     Image1 = component<platform::TImage>("Image1");
     Button1 = component<platform::TButton>("Button1");

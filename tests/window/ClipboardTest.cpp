@@ -4,12 +4,10 @@
 // Ctrl+C and the picture's context menu, read back the way another program pastes, through xclip
 // asking this process for the clipboard selection while its event loop answers.
 
-#include "WindowTestMain.h"
 #include "tests/support/ModalDriver.h"
-#include "window/Unit1.h"
+#include "tests/window/WindowFixture.h"
 
 #include <csignal>
-#include <memory>
 #include <string_view>
 
 #include <QClipboard>
@@ -17,12 +15,13 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
 
 namespace {
+
+using windowtests::contentsOf;
 
 const QString itemCaption = QStringLiteral("Копировать HTML");
 
@@ -54,11 +53,6 @@ QByteArray pasted(const QString& target) {
     return output;
 }
 
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Pixels that give the table runs, a background hole and several colours.
 void writePicture(const QString& path, QRgb first) {
     QImage image(5, 3, QImage::Format_RGB32);
@@ -74,15 +68,10 @@ void writePicture(const QString& path, QRgb first) {
 
 } // namespace
 
-class ClipboardTest : public QObject {
+class ClipboardTest : public windowtests::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<TForm1> m_form;
-
-    QString path(const QString& name) const { return m_folder->filePath(name); }
-
     // Something of another program's on the clipboard, to see whether a command replaced it.
     static void putMarker() {
         QGuiApplication::clipboard()->setText(QStringLiteral("marker"));
@@ -92,20 +81,13 @@ private:
     // «Конвертировать» pressed, the save dialog given the name (cancelled when it is empty).
     void convert(const QString& saveAs = {}) {
         windowtests::ModalDriver modals({}, windowtests::confirmEvery(saveAs));
-        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTest::mouseClick(form()->Button2, Qt::LeftButton);
         QCOMPARE(modals.dialogs(), 1);
         QCOMPARE(modals.boxes(), QStringList());
     }
 
-    // The window as the user comes back to it. A window manager would hand the activation back
-    // when a dialog closes; the test's display has none.
-    void activate() {
-        m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    }
-
     void pressCtrlC() {
-        activate();
+        activateWindow();
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused != nullptr);
         QTest::keyClick(focused, Qt::Key_C, Qt::ControlModifier);
@@ -116,10 +98,10 @@ private:
     void openContextMenu(QMenu*& menu, QAction*& item) {
         menu = nullptr;
         item = nullptr;
-        activate();
+        activateWindow();
         // A real click through the X server: Qt makes the context menu request out of the mouse
         // press it receives from there, which a press handed to the widget directly would skip.
-        const QPoint at = m_form->Image1->mapToGlobal(QPoint(1, 1));
+        const QPoint at = form()->Image1->mapToGlobal(QPoint(1, 1));
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"),
                       {QStringLiteral("mousemove"), QString::number(at.x()),
@@ -137,7 +119,7 @@ private:
 
     // The bytes the last conversion left in the window's buffer.
     QByteArray bufferedMarkup() const {
-        const std::string_view text = m_form->Memo1->Lines.savedText();
+        const std::string_view text = form()->Memo1->Lines.savedText();
         return QByteArray(text.data(), qsizetype(text.size()));
     }
 
@@ -154,24 +136,24 @@ private slots:
     void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
 
     void init() {
-        m_folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_folder->isValid());
-        m_form = std::make_unique<TForm1>();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        activate();
+        makeFolder();
+        createWindow();
+        // Shown on a display with no window manager, the window is not made active on its own.
+        form()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form()));
+        activateWindow();
     }
 
     void cleanup() {
-        m_form.reset();
-        m_folder.reset();
+        closeWindow();
+        removeFolder();
     }
 
     // Before any conversion there is nothing to copy: Ctrl+C leaves the clipboard alone and the
     // menu's one item is greyed and does nothing when clicked.
     void nothingToCopyBeforeConverting() {
         writePicture(path("first.bmp"), qRgb(255, 0, 0));
-        m_form->LoadPictureFile(path("first.bmp"));
+        form()->LoadPictureFile(path("first.bmp"));
         putMarker();
 
         pressCtrlC();
@@ -188,13 +170,13 @@ private slots:
         QTest::qWait(50);
         menu->close();
         QCOMPARE(pasted(QStringLiteral("UTF8_STRING")), QByteArray("marker"));
-        QCOMPARE(m_form->caption(), QStringLiteral("Конвертор Quadrino"));
+        QCOMPARE(form()->caption(), QStringLiteral("Конвертор Quadrino"));
     }
 
     // Ctrl+C puts on the clipboard exactly the bytes the window saved, as HTML and as text.
     void ctrlCCopiesWhatWasSaved() {
         writePicture(path("first.bmp"), qRgb(255, 0, 0));
-        m_form->LoadPictureFile(path("first.bmp"));
+        form()->LoadPictureFile(path("first.bmp"));
         convert(path("saved.htm"));
         const QByteArray saved = contentsOf(path("saved.htm"));
         QVERIFY(saved.startsWith("<table"));
@@ -208,7 +190,7 @@ private slots:
     // The context menu over the picture copies the same, and it stays copied once the menu is gone.
     void contextMenuCopies() {
         writePicture(path("first.bmp"), qRgb(255, 0, 0));
-        m_form->LoadPictureFile(path("first.bmp"));
+        form()->LoadPictureFile(path("first.bmp"));
         convert(path("saved.htm"));
         putMarker();
 
@@ -228,7 +210,7 @@ private slots:
     // A save that fails still leaves a whole conversion to copy; saving and copying are apart.
     void copyingSurvivesAFailedSave() {
         writePicture(path("first.bmp"), qRgb(255, 0, 0));
-        m_form->LoadPictureFile(path("first.bmp"));
+        form()->LoadPictureFile(path("first.bmp"));
         {
             // The disk is full after a few bytes: with SIGXFSZ ignored, write() stores what fits
             // and fails.
@@ -239,12 +221,12 @@ private slots:
             const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
             QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
             windowtests::ModalDriver modals({}, windowtests::confirmEvery(path("saved.htm")));
-            QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+            QTest::mouseClick(form()->Button2, Qt::LeftButton);
             ::setrlimit(RLIMIT_FSIZE, &unlimited);
             std::signal(SIGXFSZ, oldHandler);
             QCOMPARE(modals.boxes(), QStringList{QStringLiteral("Stream write error.")});
         }
-        QVERIFY(m_form->caption().startsWith(QStringLiteral("Размер: ")));
+        QVERIFY(form()->caption().startsWith(QStringLiteral("Размер: ")));
         putMarker();
         pressCtrlC();
         verifyClipboardHolds(bufferedMarkup());
@@ -256,14 +238,14 @@ private slots:
     void newPictureStopsCopyingUntilConverted() {
         writePicture(path("first.bmp"), qRgb(255, 0, 0));
         writePicture(path("second.bmp"), qRgb(0, 0, 255));
-        m_form->LoadPictureFile(path("first.bmp"));
+        form()->LoadPictureFile(path("first.bmp"));
         convert(path("first.htm"));
         pressCtrlC();
         const QByteArray first = contentsOf(path("first.htm"));
         QCOMPARE(pasted(QStringLiteral("text/html")), first);
 
-        m_form->LoadPictureFile(path("second.bmp"));
-        QVERIFY(!m_form->MenuItem1->isEnabled());
+        form()->LoadPictureFile(path("second.bmp"));
+        QVERIFY(!form()->MenuItem1->isEnabled());
         pressCtrlC();
         QCOMPARE(pasted(QStringLiteral("text/html")), first);
         QMenu* menu = nullptr;
@@ -285,10 +267,10 @@ private slots:
     // A picture that cannot be loaded leaves the converted one on show, and so copyable.
     void failedLoadKeepsCopying() {
         writePicture(path("first.bmp"), qRgb(255, 0, 0));
-        m_form->LoadPictureFile(path("first.bmp"));
+        form()->LoadPictureFile(path("first.bmp"));
         convert();
-        QVERIFY_THROWS_EXCEPTION(std::exception, m_form->LoadPictureFile(path("missing.bmp")));
-        QVERIFY(m_form->MenuItem1->isEnabled());
+        QVERIFY_THROWS_EXCEPTION(std::exception, form()->LoadPictureFile(path("missing.bmp")));
+        QVERIFY(form()->MenuItem1->isEnabled());
         putMarker();
         pressCtrlC();
         QCOMPARE(pasted(QStringLiteral("text/html")), bufferedMarkup());

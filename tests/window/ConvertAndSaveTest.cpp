@@ -4,9 +4,8 @@
 // conversion commands pressed on their buttons, the caption, the real save dialog and the file it
 // writes in a temporary folder, and every way the command can fail on the way.
 
-#include "WindowTestMain.h"
 #include "tests/support/ModalDriver.h"
-#include "window/Unit1.h"
+#include "tests/window/WindowFixture.h"
 
 #include <csignal>
 #include <cstring>
@@ -38,9 +37,12 @@ const QString designedCaption = QStringLiteral("Конвертор Quadrino");
 const QString bitmapOnly = QStringLiteral("Can only modify an image if it contains a bitmap.");
 
 using windowtests::cancel;
+using windowtests::contentsOf;
 using windowtests::Modal;
 using windowtests::ModalDriver;
 using windowtests::ModalStep;
+using windowtests::namesIn;
+using windowtests::writeBytes;
 
 // Puts a whole path into the file dialog's name box and presses Enter, as the user does.
 ModalStep confirmName(const QString& path, std::function<void()> beforeEnter = {}) {
@@ -79,35 +81,12 @@ void writeWorkedExample(const QString& path) {
     QVERIFY(image.save(path, "BMP"));
 }
 
-void writeIcon(const QString& path) {
-    QImage icon(16, 16, QImage::Format_ARGB32);
-    icon.fill(Qt::darkCyan);
-    QVERIFY(icon.save(path, "ICO"));
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// The file's bytes; an empty array when it cannot be read (tests check existence apart).
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray savedText(const QStringList& lines) {
     QByteArray text;
     for (const QString& line : lines) {
         text += line.toLatin1() + "\r\n";
     }
     return text;
-}
-
-QStringList namesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot);
 }
 
 struct stat statusOf(const QString& path) {
@@ -180,23 +159,10 @@ private:
 
 } // namespace
 
-class ConvertAndSaveTest : public QObject {
+class ConvertAndSaveTest : public windowtests::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<TForm1> m_form;
-
-    QString path(const QString& name) const { return m_folder->filePath(name); }
-
-    // Loads a picture file with "Загрузить" and the open dialog.
-    void load(const QString& file) {
-        ModalDriver script({confirmName(file)}, cancel());
-        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
-        QCOMPARE(script.seen().size(), std::size_t(1));
-        QCOMPARE(script.seen()[0].kind, Modal::FileDialog);
-    }
-
     // Presses a command's button and plays the script on what comes up.
     std::vector<Modal> press(platform::TButton* button, std::vector<ModalStep> steps) {
         ModalDriver script(std::move(steps), cancel());
@@ -212,20 +178,17 @@ private:
 
 private slots:
     void init() {
-        m_folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_folder->isValid());
+        makeFolder();
         writeWorkedExample(path("example.bmp"));
-        writeIcon(path("icon.ico"));
-        m_form = std::make_unique<TForm1>();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        write("icon.ico", windowtests::iconFile(qRgb(0, 128, 128)));
+        openWindow();
         load(path("example.bmp"));
-        QCOMPARE(m_form->Image1->size(), QSize(3, 2));
+        QCOMPARE(form()->Image1->size(), QSize(3, 2));
     }
 
     void cleanup() {
-        m_form.reset();
-        m_folder.reset();
+        closeWindow();
+        removeFolder();
     }
 
     void convertsTheTableAndSavesIt_data() {
@@ -266,25 +229,25 @@ private slots:
         QFETCH(int, size);
         QFETCH(QStringList, lines);
         if (vertical) {
-            QTest::mouseClick(m_form->CheckBox1, Qt::LeftButton);
+            QTest::mouseClick(form()->CheckBox1, Qt::LeftButton);
         }
         if (horizontal) {
-            QTest::mouseClick(m_form->CheckBox3, Qt::LeftButton);
+            QTest::mouseClick(form()->CheckBox3, Qt::LeftButton);
         }
-        QCOMPARE(m_form->CheckBox1->isChecked(), vertical);
-        QCOMPARE(m_form->CheckBox3->isChecked(), horizontal);
-        QVERIFY(!m_form->CheckBox2->isVisible() && !m_form->CheckBox2->isChecked());
+        QCOMPARE(form()->CheckBox1->isChecked(), vertical);
+        QCOMPARE(form()->CheckBox3->isChecked(), horizontal);
+        QVERIFY(!form()->CheckBox2->isVisible() && !form()->CheckBox2->isChecked());
 
         QString captionAtDialog;
         const QString file = path("table.htm");
-        const auto seen = press(m_form->Button2,
-                                {confirmName(file, [&] { captionAtDialog = m_form->caption(); })});
+        const auto seen = press(form()->Button2,
+                                {confirmName(file, [&] { captionAtDialog = form()->caption(); })});
 
         QCOMPARE(seen.size(), std::size_t(1));
         QCOMPARE(seen[0].kind, Modal::FileDialog);
         QCOMPARE(seen[0].offeredName, QString()); // nothing confirmed yet in this run
         QCOMPARE(captionAtDialog, sizeCaption(size));
-        QCOMPARE(m_form->caption(), sizeCaption(size));
+        QCOMPARE(form()->caption(), sizeCaption(size));
         const QByteArray expected = savedText(lines);
         QCOMPARE(expected.size(), size + 2 * lines.size());
         QCOMPARE(contentsOf(file), expected);
@@ -302,12 +265,12 @@ private slots:
     void styleSheetCommandSavesTheStyledTable() {
         QFETCH(bool, vertical);
         QFETCH(QString, rowOpening);
-        m_form->CheckBox1->setChecked(vertical);
+        form()->CheckBox1->setChecked(vertical);
         // Horizontal changes nothing in this conversion.
-        m_form->CheckBox3->setChecked(true);
+        form()->CheckBox3->setChecked(true);
 
         const QString file = path("styled.htm");
-        const auto seen = press(m_form->Button3, {confirmName(file)});
+        const auto seen = press(form()->Button3, {confirmName(file)});
         QCOMPARE(seen.size(), std::size_t(1));
         QCOMPARE(seen[0].kind, Modal::FileDialog);
 
@@ -333,48 +296,48 @@ private slots:
         QCOMPARE(match.captured(2), match.captured(1));
         QCOMPARE(match.captured(3), match.captured(1));
         // Eight lines, each saved with CR LF.
-        QCOMPARE(m_form->caption(), sizeCaption(saved.size() - 8 * 2));
+        QCOMPARE(form()->caption(), sizeCaption(saved.size() - 8 * 2));
     }
 
     // The frame command, and the save dialog shared by the commands: the frame's dialog offers the
     // name confirmed for the table and replaces that file without asking.
     void frameCommandSavesTheFrameUnderTheSharedName() {
         const QString file = path("shared.htm");
-        auto seen = press(m_form->Button2, {confirmName(file)});
+        auto seen = press(form()->Button2, {confirmName(file)});
         QCOMPARE(seen.size(), std::size_t(1));
         QCOMPARE(contentsOf(file).size(), qsizetype(250));
 
-        seen = press(m_form->Button4, {confirmName(QString())});
+        seen = press(form()->Button4, {confirmName(QString())});
         QCOMPARE(seen.size(), std::size_t(1));
         QCOMPARE(seen[0].kind, Modal::FileDialog);
         QCOMPARE(seen[0].offeredName, QString("shared.htm"));
         const QStringList lines{
             "<table width=3 height=2 border=0 cellspacing=0 cellpadding=0><tr><td>",
             "</td></tr></table>"};
-        QCOMPARE(m_form->caption(), sizeCaption(lines[0].size() + lines[1].size()));
+        QCOMPARE(form()->caption(), sizeCaption(lines[0].size() + lines[1].size()));
         QCOMPARE(contentsOf(file), savedText(lines));
     }
 
     // Cancelling keeps the new caption and the output, and writes nothing; the next conversion
     // replaces the output.
     void cancellingWritesNothing() {
-        QCOMPARE(m_form->caption(), designedCaption);
-        auto seen = press(m_form->Button2, {cancel()});
+        QCOMPARE(form()->caption(), designedCaption);
+        auto seen = press(form()->Button2, {cancel()});
         QCOMPARE(seen.size(), std::size_t(1));
         QCOMPARE(seen[0].kind, Modal::FileDialog);
-        QCOMPARE(m_form->caption(), sizeCaption(242));
-        QCOMPARE(m_form->Memo1->Lines.count(), 4);
-        QCOMPARE(m_form->Memo1->Lines.size(), std::int64_t(242));
-        QCOMPARE(namesIn(m_folder->path()), QStringList({"example.bmp", "icon.ico"}));
-        QVERIFY(m_form->SaveDialog1->fileName().isEmpty());
+        QCOMPARE(form()->caption(), sizeCaption(242));
+        QCOMPARE(form()->Memo1->Lines.count(), 4);
+        QCOMPARE(form()->Memo1->Lines.size(), std::int64_t(242));
+        QCOMPARE(namesIn(folderPath()), QStringList({"example.bmp", "icon.ico"}));
+        QVERIFY(form()->SaveDialog1->fileName().isEmpty());
 
-        m_form->CheckBox1->setChecked(true);
-        m_form->CheckBox3->setChecked(true);
-        seen = press(m_form->Button2, {cancel()});
+        form()->CheckBox1->setChecked(true);
+        form()->CheckBox3->setChecked(true);
+        seen = press(form()->Button2, {cancel()});
         QCOMPARE(seen.size(), std::size_t(1));
-        QCOMPARE(m_form->caption(), sizeCaption(288));
-        QCOMPARE(m_form->Memo1->Lines.size(), std::int64_t(288));
-        QCOMPARE(namesIn(m_folder->path()), QStringList({"example.bmp", "icon.ico"}));
+        QCOMPARE(form()->caption(), sizeCaption(288));
+        QCOMPARE(form()->Memo1->Lines.size(), std::int64_t(288));
+        QCOMPARE(namesIn(folderPath()), QStringList({"example.bmp", "icon.ico"}));
     }
 
     // The old file is replaced as a whole, without a question, and keeps its mode bits (and its
@@ -391,7 +354,7 @@ private slots:
         }
         const struct stat before = statusOf(file);
 
-        const auto seen = press(m_form->Button2, {confirmName(file)});
+        const auto seen = press(form()->Button2, {confirmName(file)});
         QCOMPARE(seen.size(), std::size_t(1)); // no question before replacing
         QCOMPARE(seen[0].kind, Modal::FileDialog);
         QCOMPARE(contentsOf(file).size(), qsizetype(250));
@@ -399,8 +362,7 @@ private slots:
         QCOMPARE(after.st_mode & 07777, 0640u);
         QCOMPARE(after.st_uid, before.st_uid);
         QCOMPARE(after.st_gid, before.st_gid);
-        QCOMPARE(namesIn(m_folder->path()),
-                 QStringList({"example.bmp", "existing.htm", "icon.ico"}));
+        QCOMPARE(namesIn(folderPath()), QStringList({"example.bmp", "existing.htm", "icon.ico"}));
     }
 
     // QSaveFile alone would rename its new file over a read-only one, since the folder is
@@ -411,7 +373,7 @@ private slots:
             QSKIP("running as root with no user \"nobody\" to take the identity of");
         }
         // Anyone may create files in the folder: only the file's own mode can stop the save.
-        QCOMPARE(::chmod(QFile::encodeName(m_folder->path()).constData(), 0777), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folderPath()).constData(), 0777), 0);
         const QString file = path("readonly.htm");
         const QByteArray old = "the old contents\r\n";
         writeBytes(file, old);
@@ -419,34 +381,33 @@ private slots:
 
         // Check that the refusal is really exercised under the identity the save runs as.
         user.enter();
-        const bool folderWritable = ::euidaccess(QFile::encodeName(m_folder->path()), W_OK) == 0;
+        const bool folderWritable = ::euidaccess(QFile::encodeName(folderPath()), W_OK) == 0;
         const bool fileWritable = ::euidaccess(QFile::encodeName(file), W_OK) == 0;
         user.leave();
         QVERIFY(folderWritable);
         QVERIFY(!fileWritable);
 
-        const auto seen = press(m_form->Button2, {confirmName(file, [&] { user.enter(); }),
+        const auto seen = press(form()->Button2, {confirmName(file, [&] { user.enter(); }),
                                                   pressOk([&] { user.leave(); })});
         user.leave();
         QCOMPARE(seen.size(), std::size_t(2));
         QCOMPARE(seen[1].kind, Modal::MessageBox);
         QCOMPARE(seen[1].title, QString("Quadrino"));
         QCOMPARE(seen[1].text, "Cannot create file \"" + file + "\". Permission denied.");
-        QCOMPARE(m_form->caption(), sizeCaption(242));
-        QCOMPARE(m_form->Memo1->Lines.size(), std::int64_t(242));
+        QCOMPARE(form()->caption(), sizeCaption(242));
+        QCOMPARE(form()->Memo1->Lines.size(), std::int64_t(242));
         QCOMPARE(contentsOf(file), old);
         QCOMPARE(statusOf(file).st_mode & 07777, 0444u);
-        QCOMPARE(namesIn(m_folder->path()),
-                 QStringList({"example.bmp", "icon.ico", "readonly.htm"}));
+        QCOMPARE(namesIn(folderPath()), QStringList({"example.bmp", "icon.ico", "readonly.htm"}));
     }
 
     void aFileInAMissingFolderCannotBeCreated() {
         const QString file = path("missing/table.htm");
-        const auto seen = press(m_form->Button2, {confirmName(file), pressOk()});
+        const auto seen = press(form()->Button2, {confirmName(file), pressOk()});
         QCOMPARE(seen.size(), std::size_t(2));
         QCOMPARE(seen[1].kind, Modal::MessageBox);
         QCOMPARE(seen[1].text, "Cannot create file \"" + file + "\". No such file or directory.");
-        QCOMPARE(m_form->caption(), sizeCaption(242));
+        QCOMPARE(form()->caption(), sizeCaption(242));
     }
 
     // A disk that fills up half-way: the error comes up and the named file keeps its old contents
@@ -464,49 +425,49 @@ private slots:
         if (existing) {
             writeBytes(file, old);
         }
-        const QStringList before = namesIn(m_folder->path());
+        const QStringList before = namesIn(folderPath());
 
         FileSizeLimit limit;
-        const auto seen = press(m_form->Button2, {confirmName(file, [&] { limit.impose(100); }),
+        const auto seen = press(form()->Button2, {confirmName(file, [&] { limit.impose(100); }),
                                                   pressOk([&] { limit.lift(); })});
         limit.lift();
         QCOMPARE(seen.size(), std::size_t(2));
         QCOMPARE(seen[1].kind, Modal::MessageBox);
         QCOMPARE(seen[1].text, QString("Stream write error."));
-        QCOMPARE(m_form->caption(), sizeCaption(242));
-        QCOMPARE(m_form->Memo1->Lines.size(), std::int64_t(242));
+        QCOMPARE(form()->caption(), sizeCaption(242));
+        QCOMPARE(form()->Memo1->Lines.size(), std::int64_t(242));
         QCOMPARE(QFile::exists(file), existing);
         if (existing) {
             QCOMPARE(contentsOf(file), old);
         }
-        QCOMPARE(namesIn(m_folder->path()), before);
+        QCOMPARE(namesIn(folderPath()), before);
     }
 
     // An icon can be shown but its pixels cannot be read: the commands that read pixels stop with
     // the error, keep the caption and open no save dialog. The frame reads no pixel and works.
     void anIconIsNotConverted() {
-        auto seen = press(m_form->Button2, {cancel()});
-        QCOMPARE(m_form->caption(), sizeCaption(242));
+        auto seen = press(form()->Button2, {cancel()});
+        QCOMPARE(form()->caption(), sizeCaption(242));
         load(path("icon.ico"));
-        QCOMPARE(m_form->Image1->size(), QSize(16, 16));
+        QCOMPARE(form()->Image1->size(), QSize(16, 16));
 
-        for (platform::TButton* button : {m_form->Button2, m_form->Button3}) {
+        for (platform::TButton* button : {form()->Button2, form()->Button3}) {
             seen = press(button, {pressOk()});
             QCOMPARE(seen.size(), std::size_t(1));
             QCOMPARE(seen[0].kind, Modal::MessageBox);
             QCOMPARE(seen[0].title, QString("Quadrino"));
             QCOMPARE(seen[0].text, bitmapOnly);
-            QCOMPARE(m_form->caption(), sizeCaption(242));
+            QCOMPARE(form()->caption(), sizeCaption(242));
         }
 
-        seen = press(m_form->Button4, {cancel()});
+        seen = press(form()->Button4, {cancel()});
         QCOMPARE(seen.size(), std::size_t(1));
         QCOMPARE(seen[0].kind, Modal::FileDialog);
         const int frameSize =
             int(std::strlen("<table width=16 height=16 border=0 cellspacing=0 cellpadding=0>"
                             "<tr><td></td></tr></table>"));
-        QCOMPARE(m_form->caption(), sizeCaption(frameSize));
-        QCOMPARE(namesIn(m_folder->path()), QStringList({"example.bmp", "icon.ico"}));
+        QCOMPARE(form()->caption(), sizeCaption(frameSize));
+        QCOMPARE(namesIn(folderPath()), QStringList({"example.bmp", "icon.ico"}));
     }
 };
 

@@ -2,10 +2,10 @@
 
 // The open-picture and save dialogs, driven for real in a temporary folder.
 
-#include "WindowTestMain.h"
 #include "platform/OpenPictureDialog.h"
 #include "platform/SaveDialog.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/window/WindowFixture.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>
@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -31,12 +30,6 @@ void writeBitmap(const QString& path, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     QVERIFY(image.save(path, "BMP"));
-}
-
-void writeText(const QString& path) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a picture\n");
 }
 
 // Types a name into the dialog's file name box and presses Enter, as the user does.
@@ -79,26 +72,18 @@ void chooseFilter(QFileDialog* dialog, int index) {
 
 } // namespace
 
-class DialogsTest : public QObject {
+class DialogsTest : public windowtests::WindowFixture {
     Q_OBJECT
-
-private:
-    QTemporaryDir m_folder;
-
-    QString path(const QString& name) const { return m_folder.filePath(name); }
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_folder.isValid());
+        makeFolder();
         writeBitmap(path("small.bmp"), 20, 10);
         writeBitmap(path("LARGE.BMP"), 400, 300);
-        QImage icon(16, 16, QImage::Format_ARGB32);
-        icon.fill(Qt::blue);
-        QVERIFY(icon.save(path("icon.ico"), "ICO"));
-        writeText(path("notes.txt"));
-        writeText(path("damaged.bmp"));
-        writeText(path("damaged.bmp"));
-        writeText(path("existing.htm"));
+        write("icon.ico", windowtests::iconFile(qRgb(0, 0, 255)));
+        write("notes.txt", "not a picture\n");
+        write("damaged.bmp", "not a picture\n");
+        write("existing.htm", "not a picture\n");
     }
 
     void openDialogOffersThePictureKinds() {
@@ -182,7 +167,7 @@ private slots:
         QSize seenSize;
         ModalDriver driver([&](QWidget* modal) {
             QFileDialog* dialog = asFileDialog(modal);
-            dialog->setDirectory(m_folder.path());
+            dialog->setDirectory(folderPath());
             auto* view = dialog->findChild<QListView*>("listView");
             auto* model = dialog->findChild<QFileSystemModel*>();
             const QString file = path(name);
@@ -213,7 +198,7 @@ private slots:
         platform::TOpenPictureDialog open(nullptr);
         ModalDriver driver([&](QWidget* modal) {
             QFileDialog* dialog = asFileDialog(modal);
-            dialog->setDirectory(m_folder.path());
+            dialog->setDirectory(folderPath());
             typeNameAndConfirm(dialog, "missing.bmp");
         });
         QVERIFY(open.Execute());
@@ -261,7 +246,7 @@ private slots:
             });
             ModalDriver driver([&](QWidget* modal) {
                 QFileDialog* dialog = asFileDialog(modal);
-                dialog->setDirectory(m_folder.path());
+                dialog->setDirectory(folderPath());
                 watchdog.start();
                 typeNameAndConfirm(dialog, "existing.htm");
             });
@@ -280,7 +265,7 @@ private slots:
         });
         QVERIFY(!save.Execute());
         QCOMPARE(offeredName, QString("existing.htm"));
-        QCOMPARE(offeredFolder, QDir(m_folder.path()).absolutePath());
+        QCOMPARE(offeredFolder, QDir(folderPath()).absolutePath());
         QCOMPARE(save.fileName(), path("existing.htm"));
     }
 };

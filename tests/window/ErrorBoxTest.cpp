@@ -3,12 +3,10 @@
 // The default error handling: an exception thrown by an event handler of the real window ends in
 // the application's error box, and the window carries on.
 
-#include "WindowTestMain.h"
 #include "platform/Exception.h"
 #include "tests/support/ModalDriver.h"
-#include "window/Unit1.h"
+#include "tests/window/WindowFixture.h"
 
-#include <memory>
 #include <stdexcept>
 
 #include <QMessageBox>
@@ -35,12 +33,10 @@ enum class Trigger { ButtonClick, ImageMouseDown, FormResize };
 
 Q_DECLARE_METATYPE(Trigger)
 
-class ErrorBoxTest : public QObject {
+class ErrorBoxTest : public windowtests::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> m_form;
-
     // Fires the trigger with a handler that throws, reads the box that comes up and presses OK.
     BoxSeen boxFor(Trigger trigger, const std::function<void()>& thrower) {
         BoxSeen seen;
@@ -64,17 +60,17 @@ private:
 
         switch (trigger) {
         case Trigger::ButtonClick:
-            m_form->Button1->OnClick = thrower;
-            QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+            form()->Button1->OnClick = thrower;
+            QTest::mouseClick(form()->Button1, Qt::LeftButton);
             break;
         case Trigger::ImageMouseDown:
-            m_form->Image1->OnMouseDown = [thrower](Qt::MouseButton, Qt::KeyboardModifiers, int,
+            form()->Image1->OnMouseDown = [thrower](Qt::MouseButton, Qt::KeyboardModifiers, int,
                                                     int) { thrower(); };
-            QTest::mousePress(m_form->Image1, Qt::RightButton, Qt::ShiftModifier, QPoint(3, 4));
+            QTest::mousePress(form()->Image1, Qt::RightButton, Qt::ShiftModifier, QPoint(3, 4));
             break;
         case Trigger::FormResize:
-            m_form->OnResize = thrower;
-            m_form->resize(640, 300);
+            form()->OnResize = thrower;
+            form()->resize(640, 300);
             break;
         }
         [&] { QVERIFY2(!driver.seen().empty(), "no box came up"); }();
@@ -82,12 +78,8 @@ private:
     }
 
 private slots:
-    void init() {
-        m_form = std::make_unique<TForm1>();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    }
-    void cleanup() { m_form.reset(); }
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
 
     void showsTheMessageWithTheFullStopRule_data() {
         QTest::addColumn<QString>("message");
@@ -155,16 +147,16 @@ private slots:
     void theWindowCarriesOnAfterTheBox() {
         boxFor(Trigger::ButtonClick,
                [] { throw platform::Exception("Bitmap image is not valid"); });
-        QVERIFY(m_form->isVisible());
+        QVERIFY(form()->isVisible());
         QVERIFY(QApplication::activeModalWidget() == nullptr);
 
         int clicks = 0;
-        m_form->Button1->OnClick = [&clicks] { ++clicks; };
-        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+        form()->Button1->OnClick = [&clicks] { ++clicks; };
+        QTest::mouseClick(form()->Button1, Qt::LeftButton);
         QCOMPARE(clicks, 1);
         // The resize rule still runs after a failed handler elsewhere.
-        m_form->resize(300, 100);
-        QTRY_COMPARE(m_form->size(), QSize(600, 200));
+        form()->resize(300, 100);
+        QTRY_COMPARE(form()->size(), QSize(600, 200));
     }
 
     void theBoxIsCaptionedWithTheApplicationTitle() {

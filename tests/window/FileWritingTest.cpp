@@ -6,10 +6,10 @@
 #include "platform/FileWriting.h"
 
 #include "platform/Exception.h"
+#include "tests/window/WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
@@ -18,16 +18,9 @@
 
 namespace {
 
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
+using windowtests::contentsOf;
+using windowtests::namesIn;
+using windowtests::writeBytes;
 
 struct stat linkStatusOf(const QString& path) {
     struct stat status {};
@@ -45,27 +38,14 @@ QString failureOf(const QString& path, std::string_view text) {
     return {};
 }
 
-QStringList namesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot);
-}
-
 } // namespace
 
-class FileWritingTest : public QObject {
+class FileWritingTest : public windowtests::WindowFixture {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-
-    QString path(const QString& name) const { return m_folder->filePath(name); }
-
 private slots:
-    void init() {
-        m_folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_folder->isValid());
-    }
-    void cleanup() { m_folder.reset(); }
+    void init() { makeFolder(); }
+    void cleanup() { removeFolder(); }
 
     void createsTheFileWithExactlyTheText() {
         const QByteArray text("<table>\r\n\0binary\xff\r\n", 19);
@@ -100,7 +80,7 @@ private slots:
         QCOMPARE(failureOf(file, "new"), QString());
         QCOMPARE(contentsOf(file), QByteArray("new"));
         QCOMPARE(linkStatusOf(file).st_mode & 07777, mode);
-        QCOMPARE(namesIn(m_folder->path()), QStringList{"kept.htm"});
+        QCOMPARE(namesIn(folderPath()), QStringList{"kept.htm"});
     }
 
     // A symbolic link stays a link and the file it points at gets the text (keeping its mode), as
@@ -119,7 +99,7 @@ private slots:
         QCOMPARE(failureOf(path("dangling.htm"), "created"), QString());
         QVERIFY(S_ISLNK(linkStatusOf(path("dangling.htm")).st_mode));
         QCOMPARE(contentsOf(path("later.htm")), QByteArray("created"));
-        QCOMPARE(namesIn(m_folder->path()),
+        QCOMPARE(namesIn(folderPath()),
                  QStringList({"dangling.htm", "later.htm", "link.htm", "target.htm"}));
     }
 
@@ -141,15 +121,15 @@ private slots:
     void targetsThatCannotBeCreated() {
         QFETCH(QString, name);
         QFETCH(QString, reason);
-        QVERIFY(QDir(m_folder->path()).mkdir("folder"));
+        QVERIFY(QDir(folderPath()).mkdir("folder"));
         QCOMPARE(::symlink("folder", QFile::encodeName(path("folder-link")).constData()), 0);
         QCOMPARE(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0644), 0);
         writeBytes(path("plain.txt"), "plain");
-        const QStringList before = namesIn(m_folder->path());
+        const QStringList before = namesIn(folderPath());
 
         QCOMPARE(failureOf(path(name), "text"),
                  "Cannot create file \"" + path(name) + "\". " + reason);
-        QCOMPARE(namesIn(m_folder->path()), before);
+        QCOMPARE(namesIn(folderPath()), before);
         QVERIFY(S_ISFIFO(linkStatusOf(path("pipe")).st_mode));
         QCOMPARE(contentsOf(path("plain.txt")), QByteArray("plain"));
         QVERIFY(namesIn(path("folder")).isEmpty());
@@ -177,13 +157,13 @@ private slots:
         ::close(reader);
         QCOMPARE(QByteArray(received, int(got)), QByteArray("through the pipe"));
         QVERIFY(S_ISFIFO(linkStatusOf(path("pipe")).st_mode));
-        QCOMPARE(namesIn(m_folder->path()), QStringList{"pipe"});
+        QCOMPARE(namesIn(folderPath()), QStringList{"pipe"});
     }
 
     // The message names the file by its full path, whatever the name given.
     void theMessageShowsTheFullPath() {
         const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_folder->path()));
+        QVERIFY(QDir::setCurrent(folderPath()));
         const QString current = QDir::currentPath();
         const QString failure = failureOf("missing/../missing/x.htm", "text");
         QVERIFY(QDir::setCurrent(previous));

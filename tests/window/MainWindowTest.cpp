@@ -2,10 +2,7 @@
 
 // The main window as laid out: every control, the minimum size, the focus cycle and scrolling.
 
-#include "WindowTestMain.h"
-#include "window/Unit1.h"
-
-#include <memory>
+#include "tests/window/WindowFixture.h"
 
 #include <QScreen>
 #include <QScrollArea>
@@ -79,14 +76,12 @@ pictures::DecodedPicture pictureOfSize(int width, int height) {
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public windowtests::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> m_form;
-
     QRect scaled(const QRect& designed) const {
-        const platform::Scaler& scale = m_form->scaled();
+        const platform::Scaler& scale = form()->scaled();
         return {scale(designed.x()), scale(designed.y()), scale(designed.width()),
                 scale(designed.height())};
     }
@@ -99,14 +94,9 @@ private:
         }
     }
 
-    void showForm() {
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    }
-
 private slots:
-    void init() { m_form = std::make_unique<TForm1>(); }
-    void cleanup() { m_form.reset(); }
+    void init() { createWindow(); }
+    void cleanup() { closeWindow(); }
 
     void everyControlAsLaidOut_data() {
         QTest::addColumn<int>("index");
@@ -118,10 +108,10 @@ private slots:
     void everyControlAsLaidOut() {
         QFETCH(int, index);
         const Expected& expected = expectedControls[index];
-        auto* control = m_form->findChild<QWidget*>(expected.name);
+        auto* control = form()->findChild<QWidget*>(expected.name);
         QVERIFY2(control != nullptr, expected.name);
         QVERIFY(isKind(control, expected.kind));
-        QCOMPARE(control->parentWidget(), m_form->clientArea());
+        QCOMPARE(control->parentWidget(), form()->clientArea());
         QRect geometry = scaled(expected.designed);
         if (expected.kind == Kind::Label) {
             // A label takes its text's size.
@@ -137,7 +127,7 @@ private slots:
     void controlsAreCreatedInLayoutOrder() {
         QStringList created;
         for (QWidget* control :
-             m_form->clientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+             form()->clientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             created << control->objectName();
         }
         QStringList expected;
@@ -149,21 +139,21 @@ private slots:
 
     void publishedFieldsAreTheLaidOutComponents() {
         const std::pair<QObject*, const char*> fields[] = {
-            {m_form->Image1, "Image1"},
-            {m_form->Button1, "Button1"},
-            {m_form->Memo1, "Memo1"},
-            {m_form->OpenPictureDialog1, "OpenPictureDialog1"},
-            {m_form->Button2, "Button2"},
-            {m_form->CheckBox1, "CheckBox1"},
-            {m_form->CheckBox2, "CheckBox2"},
-            {m_form->Button3, "Button3"},
-            {m_form->SaveDialog1, "SaveDialog1"},
-            {m_form->Bevel1, "Bevel1"},
-            {m_form->Bevel2, "Bevel2"},
-            {m_form->CheckBox3, "CheckBox3"},
-            {m_form->Shape1, "Shape1"},
-            {m_form->Label1, "Label1"},
-            {m_form->Button4, "Button4"},
+            {form()->Image1, "Image1"},
+            {form()->Button1, "Button1"},
+            {form()->Memo1, "Memo1"},
+            {form()->OpenPictureDialog1, "OpenPictureDialog1"},
+            {form()->Button2, "Button2"},
+            {form()->CheckBox1, "CheckBox1"},
+            {form()->CheckBox2, "CheckBox2"},
+            {form()->Button3, "Button3"},
+            {form()->SaveDialog1, "SaveDialog1"},
+            {form()->Bevel1, "Bevel1"},
+            {form()->Bevel2, "Bevel2"},
+            {form()->CheckBox3, "CheckBox3"},
+            {form()->Shape1, "Shape1"},
+            {form()->Label1, "Label1"},
+            {form()->Button4, "Button4"},
         };
         for (const auto& [field, name] : fields) {
             QVERIFY2(field != nullptr, name);
@@ -174,10 +164,10 @@ private slots:
     void tabOrderFollowsTheLayout() {
         // All focusable controls, hidden ones included, in the focus chain's order.
         QStringList chain;
-        QWidget* start = m_form->Button1;
+        QWidget* start = form()->Button1;
         QWidget* at = start;
         do {
-            if (at->parentWidget() == m_form->clientArea() && at->focusPolicy() & Qt::TabFocus) {
+            if (at->parentWidget() == form()->clientArea() && at->focusPolicy() & Qt::TabFocus) {
                 chain << at->objectName();
             }
             at = at->nextInFocusChain();
@@ -185,40 +175,40 @@ private slots:
         QCOMPARE(chain, QStringList({"Button1", "Memo1", "Button2", "CheckBox1", "CheckBox2",
                                      "Button3", "CheckBox3", "Button4"}));
         for (QWidget* noStop :
-             {static_cast<QWidget*>(m_form->Image1), (QWidget*)m_form->Bevel1,
-              (QWidget*)m_form->Bevel2, (QWidget*)m_form->Shape1, (QWidget*)m_form->Label1}) {
+             {static_cast<QWidget*>(form()->Image1), (QWidget*)form()->Bevel1,
+              (QWidget*)form()->Bevel2, (QWidget*)form()->Shape1, (QWidget*)form()->Label1}) {
             QCOMPARE(noStop->focusPolicy(), Qt::NoFocus);
         }
     }
 
     void startsEmptyWhiteAndUnchecked() {
-        QCOMPARE(m_form->caption(), QString("Конвертор Quadrino"));
-        QCOMPARE(m_form->clientWidth(), 600);
-        QCOMPARE(m_form->clientHeight(), 200);
-        QCOMPARE(m_form->Shape1->brushColor(), quadrino::ColorValue{0xFFFFFF});
-        QVERIFY(!m_form->CheckBox1->isChecked());
-        QVERIFY(!m_form->CheckBox2->isChecked());
-        QVERIFY(!m_form->CheckBox3->isChecked());
-        QVERIFY(m_form->Image1->graphic().image.isNull());
-        QCOMPARE(m_form->Memo1->Lines.count(), 0);
-        QVERIFY(!m_form->windowIcon().isNull());
-        QCOMPARE(m_form->windowIcon().availableSizes().value(0), QSize(32, 32));
+        QCOMPARE(form()->caption(), QString("Конвертор Quadrino"));
+        QCOMPARE(form()->clientWidth(), 600);
+        QCOMPARE(form()->clientHeight(), 200);
+        QCOMPARE(form()->Shape1->brushColor(), quadrino::ColorValue{0xFFFFFF});
+        QVERIFY(!form()->CheckBox1->isChecked());
+        QVERIFY(!form()->CheckBox2->isChecked());
+        QVERIFY(!form()->CheckBox3->isChecked());
+        QVERIFY(form()->Image1->graphic().image.isNull());
+        QCOMPARE(form()->Memo1->Lines.count(), 0);
+        QVERIFY(!form()->windowIcon().isNull());
+        QCOMPARE(form()->windowIcon().availableSizes().value(0), QSize(32, 32));
     }
 
     // What the window looks like, read back from its pixels: a white swatch in a black frame, and
     // grooves dark on one side and light on the other.
     void paintsSwatchAndGrooves() {
-        showForm();
-        const QImage shot = m_form->grab().toImage();
-        const QRect swatch = m_form->Shape1->geometry();
+        showWindow();
+        const QImage shot = form()->grab().toImage();
+        const QRect swatch = form()->Shape1->geometry();
         QCOMPARE(QColor(shot.pixel(swatch.center())), QColor(Qt::white));
         QCOMPARE(QColor(shot.pixel(swatch.topLeft())), QColor(Qt::black));
         QCOMPARE(QColor(shot.pixel(swatch.bottomRight())), QColor(Qt::black));
-        m_form->Shape1->setBrushColor(0x0000FF); // red in a colour value's order
-        m_form->Shape1->repaint();
-        QCOMPARE(QColor(m_form->grab().toImage().pixel(swatch.center())), QColor(Qt::red));
+        form()->Shape1->setBrushColor(0x0000FF); // red in a colour value's order
+        form()->Shape1->repaint();
+        QCOMPARE(QColor(form()->grab().toImage().pixel(swatch.center())), QColor(Qt::red));
 
-        const QRect groove = m_form->Bevel1->geometry();
+        const QRect groove = form()->Bevel1->geometry();
         const QColor shadow = shot.pixel(groove.left(), groove.center().y());
         const QColor light = shot.pixel(groove.right(), groove.center().y());
         QVERIFY(shadow.lightness() < light.lightness());
@@ -226,14 +216,14 @@ private slots:
 
     // The font's text height decides the scale; with the designed 13 pixels nothing moves.
     void fontScalesTheLayout() {
-        const QFont font = m_form->font();
+        const QFont font = form()->font();
         QCOMPARE(font.pixelSize(), 11);
         const QFontMetrics metrics(font);
         const int height = metrics.ascent() + metrics.descent();
-        QCOMPARE(m_form->scaled()(142), (142 * height + 6) / 13);
+        QCOMPARE(form()->scaled()(142), (142 * height + 6) / 13);
         if (QFontInfo(font).family() == "DejaVu Sans") {
             QCOMPARE(height, 13);
-            QVERIFY(m_form->scaled().isIdentity());
+            QVERIFY(form()->scaled().isIdentity());
         }
     }
 
@@ -261,7 +251,7 @@ private slots:
     }
 
     void captionsAreNotClipped() {
-        for (QWidget* control : m_form->clientArea()->findChildren<QWidget*>()) {
+        for (QWidget* control : form()->clientArea()->findChildren<QWidget*>()) {
             if (qobject_cast<QAbstractButton*>(control) != nullptr) {
                 QVERIFY2(control->sizeHint().width() <= control->width(),
                          qPrintable(control->objectName()));
@@ -272,7 +262,7 @@ private slots:
             }
         }
         // The swatch starts to the right of its label's text.
-        QVERIFY(m_form->Label1->geometry().right() < m_form->Shape1->geometry().left());
+        QVERIFY(form()->Label1->geometry().right() < form()->Shape1->geometry().left());
     }
 
     void keepsTheMinimumClientSize_data() {
@@ -288,17 +278,17 @@ private slots:
     void keepsTheMinimumClientSize() {
         QFETCH(QSize, requested);
         QFETCH(QSize, kept);
-        showForm();
-        m_form->resize(requested);
-        QTRY_COMPARE(m_form->size(), kept);
-        QCOMPARE(m_form->clientWidth(), kept.width());
-        QCOMPARE(m_form->clientHeight(), kept.height());
+        showWindow();
+        form()->resize(requested);
+        QTRY_COMPARE(form()->size(), kept);
+        QCOMPARE(form()->clientWidth(), kept.width());
+        QCOMPARE(form()->clientHeight(), kept.height());
     }
 
     void centredOnTheDesktopAtFirstShow() {
-        showForm();
-        const QRect desktop = m_form->screen()->availableGeometry();
-        const QPoint offset = m_form->frameGeometry().center() - desktop.center();
+        showWindow();
+        const QRect desktop = form()->screen()->availableGeometry();
+        const QPoint offset = form()->frameGeometry().center() - desktop.center();
         QVERIFY2(std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1,
                  qPrintable(QString("off by %1,%2").arg(offset.x()).arg(offset.y())));
     }
@@ -321,8 +311,8 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(QStringList, visited);
-        showForm();
-        QCOMPARE(QApplication::focusWidget(), m_form->Button1);
+        showWindow();
+        QCOMPARE(QApplication::focusWidget(), form()->Button1);
         QStringList seen;
         for (qsizetype i = 0; i < visited.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
@@ -330,13 +320,13 @@ private slots:
             seen << QApplication::focusWidget()->objectName();
         }
         QCOMPARE(seen, visited);
-        QVERIFY(!m_form->CheckBox1->isChecked());
+        QVERIFY(!form()->CheckBox1->isChecked());
     }
 
     void enterAndSpacePressTheFocusedButton() {
         int clicks = 0;
-        m_form->Button1->OnClick = [&clicks] { ++clicks; };
-        showForm();
+        form()->Button1->OnClick = [&clicks] { ++clicks; };
+        showWindow();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(clicks, 1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -370,35 +360,35 @@ private slots:
         QFETCH(QSize, picture);
         QFETCH(bool, horizontal);
         QFETCH(bool, vertical);
-        showForm();
-        m_form->resize(client);
-        m_form->Image1->setGraphic(pictureOfSize(picture.width(), picture.height()));
+        showWindow();
+        form()->resize(client);
+        form()->Image1->setGraphic(pictureOfSize(picture.width(), picture.height()));
         settle();
-        QCOMPARE(m_form->size(), client);
-        QCOMPARE(m_form->Image1->size(), picture);
-        QScrollArea* area = m_form->scrollArea();
+        QCOMPARE(form()->size(), client);
+        QCOMPARE(form()->Image1->size(), picture);
+        QScrollArea* area = form()->scrollArea();
         QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
         QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
     }
 
     void scrollingMovesTheWholeClientArea() {
-        showForm();
-        m_form->Image1->setGraphic(pictureOfSize(1500, 900));
-        QScrollArea* area = m_form->scrollArea();
+        showWindow();
+        form()->Image1->setGraphic(pictureOfSize(1500, 900));
+        QScrollArea* area = form()->scrollArea();
         settle();
         QVERIFY(area->horizontalScrollBar()->isVisible());
         QCOMPARE(area->horizontalScrollBar()->maximum(),
-                 m_form->Image1->x() + 1500 - area->viewport()->width());
+                 form()->Image1->x() + 1500 - area->viewport()->width());
         QCOMPARE(area->verticalScrollBar()->maximum(), 900 - area->viewport()->height());
 
         area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         // The control column has moved out of view along with the picture's left part...
-        const QPoint button = m_form->Button1->mapTo(m_form.get(), QPoint(0, 0));
-        QVERIFY(button.x() + m_form->Button1->width() < 0);
+        const QPoint button = form()->Button1->mapTo(form(), QPoint(0, 0));
+        QVERIFY(button.x() + form()->Button1->width() < 0);
         QVERIFY(button.y() < 0);
         // ...and the picture's bottom-right corner is in view at the viewport's corner.
-        const QPoint corner = m_form->Image1->mapTo(area->viewport(), QPoint(1500, 900));
+        const QPoint corner = form()->Image1->mapTo(area->viewport(), QPoint(1500, 900));
         QCOMPARE(corner, QPoint(area->viewport()->width(), area->viewport()->height()));
     }
 };

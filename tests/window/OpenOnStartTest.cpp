@@ -9,31 +9,15 @@
 #include "tests/support/BmpWriter.h"
 #include "tests/support/MetafileWriter.h"
 #include "tests/support/ModalDriver.h"
-#include "tests/window/WindowTestMain.h"
-#include "window/Unit1.h"
+#include "tests/window/WindowFixture.h"
 
-#include <memory>
-
-#include <QBuffer>
 #include <QDir>
-#include <QImageWriter>
 #include <QPointer>
-#include <QTemporaryDir>
 
 using windowtests::confirmEvery;
 using windowtests::ModalDriver;
 
 namespace {
-
-QByteArray iconFile() {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(qRgb(0, 128, 255));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "ico").write(image);
-    return bytes;
-}
 
 QByteArray smallBitmap() {
     pictures::testing::BmpPicture picture;
@@ -47,27 +31,10 @@ QByteArray smallBitmap() {
 
 } // namespace
 
-class OpenOnStartTest : public QObject {
+class OpenOnStartTest : public windowtests::WindowFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_folder;
-    std::unique_ptr<TForm1> m_form;
-
-    QString path(const QString& name) const { return m_folder.filePath(name); }
-
-    void write(const QString& name, const QByteArray& contents) {
-        QFile file(path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(contents), contents.size());
-    }
-
-    void newWindow() {
-        m_form = std::make_unique<TForm1>();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    }
-
     // What came up while the window started.
     struct Started {
         QStringList boxes;
@@ -76,7 +43,7 @@ private:
 
     // Starts the way the program does with the argument and lets the event loop run until the
     // picture is in or a box has come and gone.
-    Started start(const QString& argument) { return start(*m_form, argument); }
+    Started start(const QString& argument) { return start(*form(), argument); }
 
     Started start(TForm1& form, const QString& argument) {
         ModalDriver modals({}, confirmEvery({}));
@@ -93,18 +60,11 @@ private:
         return {modals.boxes(), modals.boxOwners()};
     }
 
-    // Presses «Загрузить» and types the name into the dialog; returns the boxes shown.
-    QStringList loadThroughDialog(const QString& name) {
-        ModalDriver modals({}, confirmEvery(name));
-        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
-        return modals.boxes();
-    }
-
 private slots:
     void initTestCase() {
-        QVERIFY(m_folder.isValid());
+        makeFolder();
         write("small.bmp", smallBitmap());
-        write("icon.ico", iconFile());
+        write("icon.ico", windowtests::iconFile(qRgb(0, 128, 255)));
         write("shapes.emf", pictures::testing::writeEnhancedMetafile({}));
         write("shapes.wmf", pictures::testing::writePlaceableMetafile({}));
         write("damaged.bmp", smallBitmap().chopped(1));
@@ -114,10 +74,10 @@ private slots:
         write("notes.txt", "not a picture");
     }
 
-    void init() { newWindow(); }
+    void init() { openWindow(); }
 
     void cleanup() {
-        m_form.reset();
+        closeWindow();
         QDir::setCurrent(QDir::rootPath());
     }
 
@@ -140,13 +100,13 @@ private slots:
         QFETCH(QSize, size);
         const Started started = start(path(name));
         QCOMPARE(started.boxes, QStringList());
-        QCOMPARE(int(m_form->Image1->graphic().format), kind);
-        QCOMPARE(m_form->Image1->size(), size);
-        QCOMPARE(m_form->caption(), QStringLiteral("Конвертор Quadrino"));
+        QCOMPARE(int(form()->Image1->graphic().format), kind);
+        QCOMPARE(form()->Image1->size(), size);
+        QCOMPARE(form()->caption(), QStringLiteral("Конвертор Quadrino"));
         // The bitmap's pixels are there for picking, as after «Загрузить».
         if (name == "small.bmp") {
-            QTest::mouseClick(m_form->Image1, Qt::LeftButton, {}, QPoint(3, 2));
-            QCOMPARE(m_form->Shape1->brushColor(), m_form->Image1->pixel(3, 2));
+            QTest::mouseClick(form()->Image1, Qt::LeftButton, {}, QPoint(3, 2));
+            QCOMPARE(form()->Shape1->brushColor(), form()->Image1->pixel(3, 2));
         }
     }
 
@@ -163,47 +123,47 @@ private slots:
 
     void failuresShowTheBoxOfALoadThroughTheDialog() {
         QFETCH(QString, name);
-        const QString argument = name == "." ? m_folder.path() : path(name);
+        const QString argument = name == "." ? folderPath() : path(name);
         const Started started = start(argument);
         QCOMPARE(started.boxes.size(), 1);
-        QCOMPARE(started.boxOwners.value(0), m_form.get());
-        QVERIFY(m_form->isVisible());
-        QVERIFY(m_form->Image1->graphic().image.isNull());
-        QCOMPARE(m_form->caption(), QStringLiteral("Конвертор Quadrino"));
+        QCOMPARE(started.boxOwners.value(0), form());
+        QVERIFY(form()->isVisible());
+        QVERIFY(form()->Image1->graphic().image.isNull());
+        QCOMPARE(form()->caption(), QStringLiteral("Конвертор Quadrino"));
 
         if (name != ".") {
             // The dialog does not accept a folder as a file, so that case has no twin.
-            newWindow();
-            QCOMPARE(loadThroughDialog(path(name)), started.boxes);
+            openWindow();
+            QCOMPARE(pressLoad(path(name)).boxes, started.boxes);
         }
     }
 
     void aRelativeNameIsTakenFromTheCurrentFolder() {
-        QVERIFY(QDir::setCurrent(m_folder.path()));
+        QVERIFY(QDir::setCurrent(folderPath()));
         const Started started = start("absent.bmp");
-        newWindow();
-        QCOMPARE(started.boxes, loadThroughDialog(path("absent.bmp")));
+        openWindow();
+        QCOMPARE(started.boxes, pressLoad(path("absent.bmp")).boxes);
 
-        m_form.reset();
-        newWindow();
+        closeWindow();
+        openWindow();
         QCOMPARE(start("small.bmp").boxes, QStringList());
-        QCOMPARE(m_form->Image1->size(), QSize(4, 3));
+        QCOMPARE(form()->Image1->size(), QSize(4, 3));
     }
 
     void loadingOffersTheStartFileNext() {
         QCOMPARE(start(path("small.bmp")).boxes, QStringList());
         ModalDriver cancelled({}, confirmEvery({}));
-        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+        QTest::mouseClick(form()->Button1, Qt::LeftButton);
         QCOMPARE(cancelled.dialogs(), 1);
-        QCOMPARE(QDir(cancelled.offeredFolder()), QDir(m_folder.path()));
+        QCOMPARE(QDir(cancelled.offeredFolder()), QDir(folderPath()));
         QCOMPARE(cancelled.offeredName(), QStringLiteral("small.bmp"));
-        QCOMPARE(m_form->Image1->size(), QSize(4, 3));
+        QCOMPARE(form()->Image1->size(), QSize(4, 3));
     }
 
     // The window manager may not have made the new window active yet when the picture fails to
     // load: the box still comes up over the program's window rather than apart from it.
     void theBoxComesUpOverTheMainFormWhenNoWindowIsActive() {
-        m_form.reset();
+        closeWindow();
         auto* main = platform::TApplication::instance()->createForm<TForm1>();
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));

@@ -6,10 +6,8 @@
 // the setting must bring.
 
 #include "tests/support/ModalDriver.h"
-#include "tests/window/WindowTestMain.h"
-#include "window/Unit1.h"
+#include "tests/window/WindowFixture.h"
 
-#include <memory>
 #include <stdexcept>
 
 #include <QDialogButtonBox>
@@ -61,29 +59,26 @@ QString buttonText(QWidget* dialog, QDialogButtonBox::StandardButton which) {
 
 } // namespace
 
-class PlatformTextsTest : public QObject {
+class PlatformTextsTest : public windowtests::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> m_form;
     PlatformTexts m_expected;
 
 private slots:
     void initTestCase() {
         m_expected = expectedTexts(qgetenv("QUADRINO_EXPECTED_TEXTS"));
-        m_form = std::make_unique<TForm1>();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        openWindow();
     }
 
     // Checked first, before a conversion puts the size into the caption.
     void theWindowsOwnCaptionsStayAsTheyAre() {
-        QCOMPARE(m_form->caption(), QStringLiteral("Конвертор Quadrino"));
-        QCOMPARE(m_form->Button1->text(), QStringLiteral("Загрузить"));
-        QCOMPARE(m_form->Button2->text(), QStringLiteral("Конвертировать"));
-        QCOMPARE(m_form->CheckBox1->text(), QStringLiteral("Вертикаль"));
-        QCOMPARE(m_form->CheckBox3->text(), QStringLiteral("Горизонталь"));
-        QCOMPARE(m_form->Label1->text(), QStringLiteral("Фон:"));
+        QCOMPARE(form()->caption(), QStringLiteral("Конвертор Quadrino"));
+        QCOMPARE(form()->Button1->text(), QStringLiteral("Загрузить"));
+        QCOMPARE(form()->Button2->text(), QStringLiteral("Конвертировать"));
+        QCOMPARE(form()->CheckBox1->text(), QStringLiteral("Вертикаль"));
+        QCOMPARE(form()->CheckBox3->text(), QStringLiteral("Горизонталь"));
+        QCOMPARE(form()->Label1->text(), QStringLiteral("Фон:"));
     }
 
     void openDialogSpeaksTheUsersLanguage() {
@@ -96,7 +91,7 @@ private slots:
             seen.cancel = buttonText(modal, QDialogButtonBox::Cancel);
             modal->close();
         });
-        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+        QTest::mouseClick(form()->Button1, Qt::LeftButton);
         QVERIFY(!driver.seen().empty());
         QCOMPARE(seen.lookIn, m_expected.lookIn);
         QCOMPARE(seen.fileName, m_expected.fileName);
@@ -111,7 +106,7 @@ private slots:
             save = buttonText(modal, QDialogButtonBox::Save);
             modal->close();
         });
-        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTest::mouseClick(form()->Button2, Qt::LeftButton);
         QVERIFY(!driver.seen().empty());
         QCOMPARE(save, m_expected.save);
     }
@@ -126,8 +121,8 @@ private slots:
             title = box->windowTitle();
             box->button(QMessageBox::Ok)->click();
         });
-        m_form->Button1->OnClick = [] { throw std::runtime_error("Bitmap image is not valid"); };
-        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+        form()->Button1->OnClick = [] { throw std::runtime_error("Bitmap image is not valid"); };
+        QTest::mouseClick(form()->Button1, Qt::LeftButton);
         QVERIFY(!driver.seen().empty());
         QCOMPARE(ok, m_expected.ok);
         QCOMPARE(title, QStringLiteral("Quadrino"));

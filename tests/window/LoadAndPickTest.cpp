@@ -12,18 +12,13 @@
 #include "tests/support/BmpWriter.h"
 #include "tests/support/MetafileWriter.h"
 #include "tests/support/ModalDriver.h"
-#include "tests/window/WindowTestMain.h"
-#include "window/Unit1.h"
+#include "tests/window/WindowFixture.h"
 
 #include <chrono>
-#include <memory>
 #include <vector>
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -50,57 +45,25 @@ std::uint32_t largeColor(int x, int y) {
     return static_cast<std::uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | (x >> 8) << 4 | y >> 8);
 }
 
-QByteArray iconFile() {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(qRgb(0, 128, 255));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "ico").write(image);
-    return bytes;
-}
-
 } // namespace
 
-class LoadAndPickTest : public QObject {
+class LoadAndPickTest : public windowtests::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<TForm1> m_form;
-
-    QString path(const QString& name) const { return m_folder->filePath(name); }
-
-    void write(const QString& name, const QByteArray& contents) {
-        QFile file(path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(contents), contents.size());
-    }
-
-    // Presses "Загрузить" and types the name into the dialog; returns the error boxes shown.
-    QStringList load(const QString& typedName, int* dialogs = nullptr) {
-        ModalDriver modals({}, confirmEvery(typedName));
-        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
-        if (dialogs != nullptr) {
-            *dialogs = modals.dialogs();
-        }
-        return modals.boxes();
-    }
-
     // Clicks the picture at a position of its own; returns the error boxes shown.
     QStringList click(QPoint at, Qt::MouseButton button = Qt::LeftButton,
                       Qt::KeyboardModifiers modifiers = {}) {
         ModalDriver modals({}, confirmEvery({}));
-        QTest::mouseClick(m_form->Image1, button, modifiers, at);
+        QTest::mouseClick(form()->Image1, button, modifiers, at);
         return modals.boxes();
     }
 
 private slots:
-    void initTestCase() { pictures::setMetafileRendererPath(QUADRINO_METAFILE_RENDERER); }
+    void initTestCase() { pictures::setMetafileRendererPath(windowtests::builtMetafileRenderer()); }
 
     void init() {
-        m_folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_folder->isValid());
+        makeFolder();
         BmpPicture small;
         small.width = 4;
         small.height = 3;
@@ -111,7 +74,7 @@ private slots:
         large.height = 700;
         large.pixel = largeColor;
         write("large.bmp", writeBmp(large));
-        write("icon.ico", iconFile());
+        write("icon.ico", windowtests::iconFile(qRgb(0, 128, 255)));
         write("shapes.emf", pictures::testing::writeEnhancedMetafile({}));
         write("shapes.wmf", pictures::testing::writePlaceableMetafile({}));
         write("damaged.bmp", writeBmp(small).chopped(1));
@@ -120,15 +83,13 @@ private slots:
         write("damaged.wmf", pictures::testing::writePlaceableMetafile({}).chopped(6));
         write("notes.txt", "not a picture");
 
-        m_form = std::make_unique<TForm1>();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        openWindow();
     }
 
     void cleanup() {
-        pictures::setMetafileRendererPath(QUADRINO_METAFILE_RENDERER);
-        m_form.reset();
-        m_folder.reset();
+        pictures::setMetafileRendererPath(windowtests::builtMetafileRenderer());
+        closeWindow();
+        removeFolder();
     }
 
     void loadsEachKindAtItsSize_data() {
@@ -153,31 +114,31 @@ private slots:
         if (name == "SMALL.BMP") {
             QVERIFY(QFile::copy(path("small.bmp"), path(name)));
         }
-        int dialogs = 0;
-        QCOMPARE(load(path(name), &dialogs), QStringList());
-        QCOMPARE(dialogs, 1);
-        QCOMPARE(int(m_form->Image1->graphic().format), kind);
-        QCOMPARE(m_form->Image1->size(), size);
-        QCOMPARE(m_form->Image1->graphic().image.size(), size);
+        const Shown shown = pressLoad(path(name));
+        QCOMPARE(shown.boxes, QStringList());
+        QCOMPARE(shown.dialogs, 1);
+        QCOMPARE(int(form()->Image1->graphic().format), kind);
+        QCOMPARE(form()->Image1->size(), size);
+        QCOMPARE(form()->Image1->graphic().image.size(), size);
         // Shown unscaled at the designed top-left corner, whatever the picture.
-        QCOMPARE(m_form->Image1->pos(), QPoint(m_form->scaled()(148), 0));
+        QCOMPARE(form()->Image1->pos(), QPoint(form()->scaled()(148), 0));
     }
 
     void loadingASecondPictureReplacesTheFirst() {
-        QCOMPARE(load(path("large.bmp")), QStringList());
-        QCOMPARE(m_form->Image1->size(), QSize(1000, 700));
-        QCOMPARE(load(path("small.bmp")), QStringList());
-        QCOMPARE(m_form->Image1->size(), QSize(4, 3));
-        QCOMPARE(m_form->Image1->pixel(3, 0), valueOf(0x123456));
+        QCOMPARE(pressLoad(path("large.bmp")).boxes, QStringList());
+        QCOMPARE(form()->Image1->size(), QSize(1000, 700));
+        QCOMPARE(pressLoad(path("small.bmp")).boxes, QStringList());
+        QCOMPARE(form()->Image1->size(), QSize(4, 3));
+        QCOMPARE(form()->Image1->pixel(3, 0), valueOf(0x123456));
     }
 
     void cancellingTheDialogChangesNothing() {
-        QCOMPARE(load(path("small.bmp")), QStringList());
-        const QImage before = m_form->Image1->graphic().image;
-        int dialogs = 0;
-        QCOMPARE(load(QString(), &dialogs), QStringList());
-        QCOMPARE(dialogs, 1);
-        QCOMPARE(m_form->Image1->graphic().image, before);
+        QCOMPARE(pressLoad(path("small.bmp")).boxes, QStringList());
+        const QImage before = form()->Image1->graphic().image;
+        const Shown shown = pressLoad(QString());
+        QCOMPARE(shown.boxes, QStringList());
+        QCOMPARE(shown.dialogs, 1);
+        QCOMPARE(form()->Image1->graphic().image, before);
     }
 
     void failuresShowTheirMessageAndChangeNothing_data() {
@@ -202,23 +163,23 @@ private slots:
     void failuresShowTheirMessageAndChangeNothing() {
         QFETCH(QString, name);
         QFETCH(QString, message);
-        QCOMPARE(load(path("small.bmp")), QStringList());
+        QCOMPARE(pressLoad(path("small.bmp")).boxes, QStringList());
         QCOMPARE(click(QPoint(3, 1)), QStringList());
-        const QImage before = m_form->Image1->graphic().image;
-        const quadrino::ColorValue background = m_form->Shape1->brushColor();
+        const QImage before = form()->Image1->graphic().image;
+        const quadrino::ColorValue background = form()->Shape1->brushColor();
         QCOMPARE(background, valueOf(0xABCDEF));
 
-        const QStringList boxes = load(path(name));
+        const QStringList boxes = pressLoad(path(name)).boxes;
         const QString expected = platform::errorBoxText(message.arg(path(name)));
         QCOMPARE(boxes, QStringList{expected});
-        QCOMPARE(m_form->Image1->size(), QSize(4, 3));
-        QCOMPARE(m_form->Image1->graphic().image, before);
-        QCOMPARE(m_form->Shape1->brushColor(), background);
-        QCOMPARE(m_form->caption(), QStringLiteral("Конвертор Quadrino"));
+        QCOMPARE(form()->Image1->size(), QSize(4, 3));
+        QCOMPARE(form()->Image1->graphic().image, before);
+        QCOMPARE(form()->Shape1->brushColor(), background);
+        QCOMPARE(form()->caption(), QStringLiteral("Конвертор Quadrino"));
 
         // The window stays usable: the next load works.
-        QCOMPARE(load(path("shapes.wmf")), QStringList());
-        QCOMPARE(m_form->Image1->size(), QSize(100, 50));
+        QCOMPARE(pressLoad(path("shapes.wmf")).boxes, QStringList());
+        QCOMPARE(form()->Image1->size(), QSize(100, 50));
     }
 
     void aFaultyRendererShowsTheErrorAndChangesNothing_data() {
@@ -231,26 +192,27 @@ private slots:
     void aFaultyRendererShowsTheErrorAndChangesNothing() {
         QFETCH(QString, renderer);
         QFETCH(QString, name);
-        QCOMPARE(load(path("small.bmp")), QStringList());
+        QCOMPARE(pressLoad(path("small.bmp")).boxes, QStringList());
         QCOMPARE(click(QPoint(3, 1)), QStringList());
-        const QImage before = m_form->Image1->graphic().image;
+        const QImage before = form()->Image1->graphic().image;
 
         pictures::setMetafileRendererPath(renderer);
         const auto start = std::chrono::steady_clock::now();
-        QCOMPARE(load(path(name)), QStringList{platform::errorBoxText("Metafile is not valid")});
+        QCOMPARE(pressLoad(path(name)).boxes,
+                 QStringList{platform::errorBoxText("Metafile is not valid")});
         const auto took = std::chrono::steady_clock::now() - start;
         // The renderer's five-second limit, once for the dialog's preview of the file and once
         // for the load, with room for a busy machine: a hang ends, it does not last.
         QVERIFY(took < std::chrono::seconds(20));
-        QCOMPARE(m_form->Image1->size(), QSize(4, 3));
-        QCOMPARE(m_form->Image1->graphic().image, before);
-        QCOMPARE(int(m_form->Image1->graphic().format), int(pictures::PictureFormat::Bitmap));
-        QCOMPARE(m_form->Shape1->brushColor(), valueOf(0xABCDEF));
+        QCOMPARE(form()->Image1->size(), QSize(4, 3));
+        QCOMPARE(form()->Image1->graphic().image, before);
+        QCOMPARE(int(form()->Image1->graphic().format), int(pictures::PictureFormat::Bitmap));
+        QCOMPARE(form()->Shape1->brushColor(), valueOf(0xABCDEF));
 
         // With a working renderer again, the same file loads.
-        pictures::setMetafileRendererPath(QUADRINO_METAFILE_RENDERER);
-        QCOMPARE(load(path(name)), QStringList());
-        QCOMPARE(m_form->Image1->size(), QSize(100, 50));
+        pictures::setMetafileRendererPath(windowtests::builtMetafileRenderer());
+        QCOMPARE(pressLoad(path(name)).boxes, QStringList());
+        QCOMPARE(form()->Image1->size(), QSize(100, 50));
     }
 
     void clickTakesThePixelWhateverButtonAndModifiers_data() {
@@ -270,26 +232,26 @@ private slots:
         QFETCH(int, button);
         QFETCH(int, modifiers);
         QFETCH(QPoint, at);
-        QCOMPARE(load(path("small.bmp")), QStringList());
+        QCOMPARE(pressLoad(path("small.bmp")).boxes, QStringList());
         QCOMPARE(click(at, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers)),
                  QStringList());
-        QCOMPARE(m_form->Shape1->brushColor(), valueOf(smallColors[at.y()][at.x()]));
+        QCOMPARE(form()->Shape1->brushColor(), valueOf(smallColors[at.y()][at.x()]));
     }
 
     void theSecondClickWins() {
-        QCOMPARE(load(path("small.bmp")), QStringList());
+        QCOMPARE(pressLoad(path("small.bmp")).boxes, QStringList());
         QCOMPARE(click(QPoint(1, 0)), QStringList());
         QCOMPARE(click(QPoint(2, 2)), QStringList());
-        QCOMPARE(m_form->Shape1->brushColor(), valueOf(0x7F0080));
+        QCOMPARE(form()->Shape1->brushColor(), valueOf(0x7F0080));
         // The swatch shows it: its inside is painted in the picked colour.
-        const QImage swatch = m_form->Shape1->grab().toImage();
+        const QImage swatch = form()->Shape1->grab().toImage();
         QCOMPARE(pictures::colorValueOf(swatch.pixel(swatch.width() / 2, swatch.height() / 2)),
                  valueOf(0x7F0080));
     }
 
     void clickOnAScrolledPictureTakesThePixelUnderThePointer() {
-        QCOMPARE(load(path("large.bmp")), QStringList());
-        QScrollArea* area = m_form->scrollArea();
+        QCOMPARE(pressLoad(path("large.bmp")).boxes, QStringList());
+        QScrollArea* area = form()->scrollArea();
         QTRY_VERIFY(area->horizontalScrollBar()->maximum() > 0);
         QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
         area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
@@ -301,31 +263,31 @@ private slots:
         QWidget* viewport = area->viewport();
         const QPoint inViewport(viewport->width() - 20, viewport->height() - 15);
         QWidget* target = viewport->childAt(inViewport);
-        QCOMPARE(target, static_cast<QWidget*>(m_form->Image1));
+        QCOMPARE(target, static_cast<QWidget*>(form()->Image1));
         const QPoint local = target->mapFrom(viewport, inViewport);
         // Independently: the client area is shifted by the scroll bars' values.
         const QPoint expected(
-            inViewport.x() + area->horizontalScrollBar()->value() - m_form->Image1->x(),
-            inViewport.y() + area->verticalScrollBar()->value() - m_form->Image1->y());
+            inViewport.x() + area->horizontalScrollBar()->value() - form()->Image1->x(),
+            inViewport.y() + area->verticalScrollBar()->value() - form()->Image1->y());
         QCOMPARE(local, expected);
         QVERIFY(expected.x() > 500 && expected.y() > 300);
 
         ModalDriver modals({}, confirmEvery({}));
         QTest::mouseClick(target, Qt::LeftButton, {}, local);
         QCOMPARE(modals.boxes(), QStringList());
-        QCOMPARE(m_form->Shape1->brushColor(), valueOf(largeColor(expected.x(), expected.y())));
+        QCOMPARE(form()->Shape1->brushColor(), valueOf(largeColor(expected.x(), expected.y())));
     }
 
     void clickBeforeAnyLoadMakesAWhiteBitmap() {
-        m_form->Shape1->setBrushColor(0x123456);
-        const QSize area = m_form->Image1->size();
-        QVERIFY(m_form->Image1->graphic().image.isNull());
+        form()->Shape1->setBrushColor(0x123456);
+        const QSize area = form()->Image1->size();
+        QVERIFY(form()->Image1->graphic().image.isNull());
         QCOMPARE(click(QPoint(5, 5)), QStringList());
-        QCOMPARE(m_form->Shape1->brushColor(), quadrino::ColorValue{0xFFFFFF});
-        const pictures::DecodedPicture& graphic = m_form->Image1->graphic();
+        QCOMPARE(form()->Shape1->brushColor(), quadrino::ColorValue{0xFFFFFF});
+        const pictures::DecodedPicture& graphic = form()->Image1->graphic();
         QCOMPARE(int(graphic.format), int(pictures::PictureFormat::Bitmap));
         QCOMPARE(graphic.image.size(), area);
-        QCOMPARE(m_form->Image1->size(), area);
+        QCOMPARE(form()->Image1->size(), area);
         QCOMPARE(graphic.image.pixel(0, 0), qRgb(255, 255, 255));
         QCOMPARE(graphic.image.pixel(area.width() - 1, area.height() - 1), qRgb(255, 255, 255));
     }
@@ -339,18 +301,18 @@ private slots:
 
     void clickOnAnIconOrMetafileFailsAndKeepsTheColour() {
         QFETCH(QString, name);
-        QCOMPARE(load(path("small.bmp")), QStringList());
+        QCOMPARE(pressLoad(path("small.bmp")).boxes, QStringList());
         QCOMPARE(click(QPoint(1, 0)), QStringList());
-        QCOMPARE(load(path(name)), QStringList());
+        QCOMPARE(pressLoad(path(name)).boxes, QStringList());
         QCOMPARE(click(QPoint(12, 12)), QStringList{platform::errorBoxText(
                                             "Can only modify an image if it contains a bitmap")});
-        QCOMPARE(m_form->Shape1->brushColor(), valueOf(0x00FF00));
+        QCOMPARE(form()->Shape1->brushColor(), valueOf(0x00FF00));
     }
 
     // What the conversions read: Image1's size and whole rows of colour values.
     void conversionsReadRowsOfTheLoadedBitmap() {
-        QCOMPARE(load(path("small.bmp")), QStringList());
-        const pictures::ImageRows picture = m_form->Image1->rows();
+        QCOMPARE(pressLoad(path("small.bmp")).boxes, QStringList());
+        const pictures::ImageRows picture = form()->Image1->rows();
         QCOMPARE(picture.width(), 4);
         QCOMPARE(picture.height(), 3);
         for (int y = 0; y < 3; ++y) {
@@ -363,18 +325,18 @@ private slots:
     }
 
     void conversionsReadAWhiteBitmapBeforeAnyLoad() {
-        const QSize area = m_form->Image1->size();
-        const pictures::ImageRows picture = m_form->Image1->rows();
+        const QSize area = form()->Image1->size();
+        const pictures::ImageRows picture = form()->Image1->rows();
         QCOMPARE(QSize(picture.width(), picture.height()), area);
         std::vector<quadrino::ColorValue> row(static_cast<std::size_t>(area.width()), 0);
         picture.readRow(area.height() - 1, row.data());
         QCOMPARE(row, std::vector<quadrino::ColorValue>(row.size(), 0xFFFFFF));
-        QCOMPARE(int(m_form->Image1->graphic().format), int(pictures::PictureFormat::Bitmap));
+        QCOMPARE(int(form()->Image1->graphic().format), int(pictures::PictureFormat::Bitmap));
     }
 
     void conversionsCannotReadAnIcon() {
-        QCOMPARE(load(path("icon.ico")), QStringList());
-        const pictures::ImageRows picture = m_form->Image1->rows();
+        QCOMPARE(pressLoad(path("icon.ico")).boxes, QStringList());
+        const pictures::ImageRows picture = form()->Image1->rows();
         std::vector<quadrino::ColorValue> row(16);
         try {
             picture.readRow(0, row.data());
