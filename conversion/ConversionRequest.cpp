@@ -67,30 +67,44 @@ std::string describe(const RequestProblem& problem) {
     return "Cannot convert the picture";
 }
 
-std::optional<RequestProblem> checkRequest(const ConversionRequest& request,
-                                           const Picture& picture) {
-    RequestProblem problem{RequestProblem::Kind::EmptyPicture};
+namespace {
+
+RequestProblem problemWith(RequestProblem::Kind kind, const Picture& picture) {
+    RequestProblem problem{kind};
     problem.pictureWidth = picture.width();
     problem.pictureHeight = picture.height();
+    return problem;
+}
+
+std::optional<RequestProblem> pixelOutside(const Background& background, const Picture& picture) {
+    if (background.kind() != Background::Kind::Pixel ||
+        (background.x() >= 0 && background.y() >= 0 && background.x() < picture.width() &&
+         background.y() < picture.height())) {
+        return std::nullopt;
+    }
+    RequestProblem problem = problemWith(RequestProblem::Kind::PixelOutsidePicture, picture);
+    problem.x = background.x();
+    problem.y = background.y();
+    return problem;
+}
+
+} // namespace
+
+std::optional<RequestProblem> checkRequest(const ConversionRequest& request,
+                                           const Picture& picture) {
     if (picture.width() < 1 || picture.height() < 1) {
-        return problem;
+        return problemWith(RequestProblem::Kind::EmptyPicture, picture);
     }
     if (request.mode == Mode::Compact && (request.scale < 1 || request.scale > maxScale)) {
-        problem.kind = RequestProblem::Kind::ScaleOutOfRange;
+        RequestProblem problem = problemWith(RequestProblem::Kind::ScaleOutOfRange, picture);
         problem.scale = request.scale;
         return problem;
     }
     // The frame reads no pixel, so it has no use for the background's.
-    const Background& background = request.background;
-    if (request.mode != Mode::Frame && background.kind() == Background::Kind::Pixel &&
-        (background.x() < 0 || background.y() < 0 || background.x() >= picture.width() ||
-         background.y() >= picture.height())) {
-        problem.kind = RequestProblem::Kind::PixelOutsidePicture;
-        problem.x = background.x();
-        problem.y = background.y();
-        return problem;
+    if (request.mode == Mode::Frame) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return pixelOutside(request.background, picture);
 }
 
 ColorValue backgroundColor(const ConversionRequest& request, const Picture& picture) {
@@ -98,14 +112,8 @@ ColorValue backgroundColor(const ConversionRequest& request, const Picture& pict
     if (background.kind() != Background::Kind::Pixel) {
         return background.value();
     }
-    if (background.x() < 0 || background.y() < 0 || background.x() >= picture.width() ||
-        background.y() >= picture.height()) {
-        RequestProblem problem{RequestProblem::Kind::PixelOutsidePicture};
-        problem.pictureWidth = picture.width();
-        problem.pictureHeight = picture.height();
-        problem.x = background.x();
-        problem.y = background.y();
-        throw ConversionError(problem);
+    if (const std::optional<RequestProblem> problem = pixelOutside(background, picture)) {
+        throw ConversionError(*problem);
     }
     return picture.colorAt(background.x(), background.y());
 }
