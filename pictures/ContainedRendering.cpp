@@ -5,9 +5,9 @@
 #include "files/FileDescriptor.h"
 #include "files/FileError.h"
 #include "files/Mapping.h"
-#include "pictures/ContainedProcess.h"
 #include "pictures/PictureError.h"
 #include "pictures/renderer/RendererProtocol.h"
+#include "system/ContainedProcess.h"
 
 #include <cerrno>
 #include <cstring>
@@ -37,10 +37,10 @@ constexpr std::uint64_t rendererWorkingBytes = std::uint64_t{1} << 30;
 
 // A few seconds for an ordinary picture; every 16 million pixels add a second to both limits,
 // since a drawing over the whole of a 16384 x 16384 picture spends seconds on its gigabyte alone.
-ProcessLimits limitsFor(QSize size, std::size_t fileBytes) {
+sys::ProcessLimits limitsFor(QSize size, std::size_t fileBytes) {
     const std::int64_t pixels = std::int64_t{size.width()} * size.height();
     const auto extraSeconds = static_cast<int>(pixels / (std::int64_t{16} << 20));
-    ProcessLimits limits;
+    sys::ProcessLimits limits;
     limits.wallClock = std::chrono::seconds(5 + extraSeconds);
     limits.cpuSeconds = 4 + extraSeconds;
     limits.addressSpaceBytes = rendererWorkingBytes + 2 * std::uint64_t{fileBytes} +
@@ -158,17 +158,18 @@ QImage renderMetafileContained(MetafileKind kind, std::span<const unsigned char>
     }
     const FileDescriptor metafile = sealedCopyOf(file);
     const FileDescriptor picture = pictureMemoryFor(frame->pixels);
-    const ProcessLimits limits = limitsFor(frame->pixels, file.size());
-    ProcessOutcome outcome;
+    const sys::ProcessLimits limits = limitsFor(frame->pixels, file.size());
+    sys::ProcessOutcome outcome;
     try {
-        outcome = runContained(metafileRendererPath().toStdString(),
-                               {kind == MetafileKind::Enhanced ? renderer::enhancedArgument
-                                                               : renderer::placeableArgument},
-                               metafile.get(), picture.get(), limits);
-    } catch (const ProcessStartError& error) {
+        outcome = sys::runContained(metafileRendererPath().toStdString(),
+                                    {kind == MetafileKind::Enhanced ? renderer::enhancedArgument
+                                                                    : renderer::placeableArgument},
+                                    metafile.get(), picture.get(), limits);
+    } catch (const sys::ProcessStartError& error) {
         throwCannotStart(error.error());
     }
-    if (outcome.end == ProcessOutcome::End::Exited && outcome.code == renderer::Status::NoFonts) {
+    if (outcome.end == sys::ProcessOutcome::End::Exited &&
+        outcome.code == renderer::Status::NoFonts) {
         throw PictureError(PictureProblem::Renderer, PictureFormat::Metafile, missingFontsMessage);
     }
     QImage image = outcome.succeeded() ? pictureIn(picture.get(), frame->pixels) : QImage();

@@ -2,7 +2,7 @@
 
 #include "pictures/renderer/SyscallFilter.h"
 
-#include "pictures/Sanitizers.h"
+#include "system/Sanitizers.h"
 
 #include <cerrno>
 #include <memory>
@@ -106,7 +106,7 @@ bool restrictSystemCalls() {
     }
     // LeakSanitizer stops the process at exit with a tracer of its own, a separate process that
     // attaches with ptrace and is signalled; sanitizer builds leave both possible.
-    if (!builtWithAddressSanitizer &&
+    if (!sys::builtWithAddressSanitizer &&
         (!refuse(filter, SCMP_SYS(ptrace), EPERM) || !refuseSignalsToOthers(filter))) {
         return false;
     }

@@ -4,10 +4,10 @@
 // resource limits, no_new_privs, its own process group and exactly three descriptors before it
 // runs a single instruction of the program, which Qt 6.4's QProcess cannot arrange, and the
 // caller must be able to wait with a deadline without an event loop.
-#include "pictures/ContainedProcess.h"
+#include "system/ContainedProcess.h"
 
 #include "files/FileDescriptor.h"
-#include "pictures/Sanitizers.h"
+#include "system/Sanitizers.h"
 
 #include <algorithm>
 #include <array>
@@ -26,7 +26,7 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace pictures {
+namespace sys {
 
 using files::FileDescriptor;
 
@@ -280,4 +280,4 @@ ProcessOutcome runContained(const std::string& program, const std::vector<std::s
     return reap(pid, !ended);
 }
 
-} // namespace pictures
+} // namespace sys

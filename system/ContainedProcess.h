@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace pictures {
+namespace sys {
 
 // What a contained process may use before it is stopped.
 struct ProcessLimits {
@@ -53,4 +53,4 @@ private:
 ProcessOutcome runContained(const std::string& program, const std::vector<std::string>& arguments,
                             int input, int output, const ProcessLimits& limits);
 
-} // namespace pictures
+} // namespace sys

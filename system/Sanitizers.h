@@ -12,7 +12,7 @@
 #endif
 #endif
 
-namespace pictures {
+namespace sys {
 
 #ifdef QUADRINO_ADDRESS_SANITIZER
 inline constexpr bool builtWithAddressSanitizer = true;
@@ -20,4 +20,4 @@ inline constexpr bool builtWithAddressSanitizer = true;
 inline constexpr bool builtWithAddressSanitizer = false;
 #endif
 
-} // namespace pictures
+} // namespace sys
