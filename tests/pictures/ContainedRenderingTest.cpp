@@ -5,9 +5,8 @@
 // for gives "Metafile is not valid", in time and without leaving a process or descriptor behind.
 #include "pictures/ContainedRendering.h"
 
-#include "pictures/PictureError.h"
-#include "pictures/PictureFile.h"
 #include "pictures/renderer/MetafileRendering.h"
+#include "platform/PictureFile.h"
 #include "tests/pictures/LoadingMessage.h"
 #include "tests/pictures/StandInRun.h"
 #include "tests/pictures/TemporaryFiles.h"

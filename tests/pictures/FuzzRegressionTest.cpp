@@ -5,7 +5,8 @@
 // message the user sees for its kind, in this build's sanitizers and without libFuzzer.
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
-#include "pictures/PictureFile.h"
+#include "platform/Exception.h"
+#include "platform/PictureFile.h"
 #include "tests/pictures/TemporaryFiles.h"
 #include "tests/support/StreamedBitmapComparison.h"
 
@@ -65,9 +66,9 @@ TEST_P(FileRegression, LoadsOrIsRefusedWithItsKindsMessage) {
         const QString copy =
             files.write(QStringLiteral("input.") + kind.extension, contentsOf(path));
         try {
-            const DecodedPicture graphic = loadPictureFile(copy);
+            const DecodedPicture graphic = platform::loadPictureFile(copy);
             EXPECT_FALSE(graphic.image.isNull());
-        } catch (const PictureError& error) {
+        } catch (const platform::Exception& error) {
             EXPECT_STREQ(error.what(), kind.refusal);
         }
     }
