@@ -8,8 +8,8 @@
 // Release build (the refused renderer's usage message goes to standard error):
 //   build/release/bench/metafile_benchmark 2>/dev/null
 #include "files/FileDescriptor.h"
-#include "pictures/ContainedRendering.h"
-#include "pictures/renderer/MetafileRendering.h"
+#include "pictures/metafile/ContainedRendering.h"
+#include "pictures/metafile/renderer/MetafileRendering.h"
 #include "system/ContainedProcess.h"
 #include "tests/support/MetafileWriter.h"
 

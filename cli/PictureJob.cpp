@@ -8,10 +8,10 @@
 #include "files/FileError.h"
 #include "pictures/ColorValueOf.h"
 #include "pictures/ImageRows.h"
+#include "pictures/OpenPicture.h"
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureInput.h"
-#include "pictures/StreamedPicture.h"
 
 #include <memory>
 #include <new>

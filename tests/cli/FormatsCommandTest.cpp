@@ -7,7 +7,7 @@
 #include "cli/PictureJob.h"
 #include "conversion/Conversions.h"
 #include "pictures/ColorValueOf.h"
-#include "pictures/ContainedRendering.h"
+#include "pictures/metafile/ContainedRendering.h"
 #include "platform/PictureFile.h"
 #include "tests/cli/CommandRunner.h"
 #include "tests/support/MetafileWriter.h"

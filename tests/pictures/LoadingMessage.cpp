@@ -2,8 +2,8 @@
 
 #include "tests/pictures/LoadingMessage.h"
 
-#include "pictures/BitmapContents.h"
 #include "pictures/PictureError.h"
+#include "pictures/bitmap/BitmapContents.h"
 #include "platform/Exception.h"
 #include "platform/PictureFile.h"
 

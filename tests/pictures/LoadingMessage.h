@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "pictures/BitmapHeader.h"
+#include "pictures/bitmap/BitmapHeader.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 // Enhanced and Windows metafiles written by the test itself: their natural size and the colours
 // of the shapes they draw, and the refusal of damaged ones.
-#include "pictures/ContainedRendering.h"
+#include "pictures/metafile/ContainedRendering.h"
 #include "platform/Exception.h"
 #include "platform/PictureFile.h"
 #include "tests/pictures/LoadingMessage.h"

@@ -2,12 +2,12 @@
 
 #include "tests/support/StreamedBitmapComparison.h"
 
-#include "pictures/BitmapContents.h"
 #include "pictures/ColorValueOf.h"
+#include "pictures/OpenPicture.h"
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureInput.h"
-#include "pictures/StreamedPicture.h"
+#include "pictures/bitmap/BitmapContents.h"
 
 #include <cstdint>
 #include <memory>

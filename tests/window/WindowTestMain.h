@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "pictures/ContainedRendering.h"
+#include "pictures/metafile/ContainedRendering.h"
 #include "platform/Application.h"
 
 #include <QTest>
