@@ -9,7 +9,6 @@
 #include "pictures/ColorValueOf.h"
 #include "pictures/ImageRows.h"
 #include "pictures/OpenPicture.h"
-#include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureInput.h"
 
@@ -39,47 +38,46 @@ std::shared_ptr<const pictures::PictureInput> openInput(const std::string& pictu
 // The picture as the conversion reads it: streamed where the format allows, or else decoded whole
 // (and the input let go of before the conversion starts).
 struct Source {
-    std::unique_ptr<pictures::StreamedPicture> streamed;
+    pictures::OpenedPicture opened;
     std::optional<pictures::ImageRows> decoded;
-    QImage image;
-    bool holes = false;
 
+    bool streamed() const { return opened.streamed != nullptr; }
+    int width() const {
+        return streamed() ? opened.streamed->width() : opened.decoded.image.width();
+    }
+    int height() const {
+        return streamed() ? opened.streamed->height() : opened.decoded.image.height();
+    }
+    bool holes() const {
+        return streamed() ? opened.streamed->hasHoles() : opened.decoded.transparentHoles;
+    }
+    // Like a click on the picture: the pixel's colour, whatever its alpha.
+    quadrino::ColorValue colorAt(int x, int y) const {
+        return streamed() ? opened.streamed->colorAt(x, y)
+                          : pictures::colorValueOf(opened.decoded.image.pixel(x, y));
+    }
     const quadrino::Picture& picture() const {
-        return streamed ? static_cast<const quadrino::Picture&>(*streamed) : *decoded;
+        return streamed() ? static_cast<const quadrino::Picture&>(*opened.streamed) : *decoded;
     }
 };
 
 Source openSource(const std::string& picture, const Options& options) {
-    std::shared_ptr<const pictures::PictureInput> input = openInput(picture);
-    Source source;
-    source.streamed = pictures::openStreamedPicture(input);
-    if (source.streamed) {
-        source.holes = source.streamed->hasHoles();
-        return source;
-    }
     pictures::ContentsOptions contents;
     contents.icon.size = options.iconSize;
-    pictures::DecodedPicture decoded = pictures::decodePictureContents(input->bytes(), contents);
-    source.image = std::move(decoded.image);
-    source.holes = decoded.transparentHoles;
-    return source;
+    return Source{pictures::openPicture(openInput(picture), contents), std::nullopt};
 }
 
 quadrino::ColorValue backgroundFor(const std::string& picture, const Source& source,
                                    const Options& options) {
     if (options.backgroundAt) {
         const auto [x, y] = *options.backgroundAt;
-        const int width = source.streamed ? source.streamed->width() : source.image.width();
-        const int height = source.streamed ? source.streamed->height() : source.image.height();
-        if (x >= width || y >= height) {
+        if (x >= source.width() || y >= source.height()) {
             throw JobFailure(displayName(picture, "standard input"),
                              "--background-at " + std::to_string(x) + "," + std::to_string(y) +
-                                 " lies outside the " + std::to_string(width) + " x " +
-                                 std::to_string(height) + " picture");
+                                 " lies outside the " + std::to_string(source.width()) + " x " +
+                                 std::to_string(source.height()) + " picture");
         }
-        // Like a click on the picture: the pixel's colour, whatever its alpha.
-        return source.streamed ? source.streamed->colorAt(x, y)
-                               : pictures::colorValueOf(source.image.pixel(x, y));
+        return source.colorAt(x, y);
     }
     return options.background.value_or(quadrino::noBackground);
 }
@@ -127,12 +125,12 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
         throw JobFailure(pictureName, "out of memory");
     }
     // Transparent holes take the background's value, so they come out as background cells.
-    if (source.streamed) {
-        source.streamed->setHoleValue(background);
+    if (source.streamed()) {
+        source.opened.streamed->setHoleValue(background);
     } else {
-        source.decoded.emplace(std::move(source.image),
-                               source.holes ? pictures::ImageRows::HoleValue(background)
-                                            : std::nullopt);
+        source.decoded.emplace(std::move(source.opened.decoded.image),
+                               source.holes() ? pictures::ImageRows::HoleValue(background)
+                                              : std::nullopt);
     }
 
     std::unique_ptr<quadrino::ByteSink> sink;

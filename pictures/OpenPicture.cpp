@@ -50,6 +50,17 @@ std::unique_ptr<StreamedPicture> streamedAs(PictureFormat format,
 
 } // namespace
 
+OpenedPicture openPicture(std::shared_ptr<const PictureInput> input,
+                          const ContentsOptions& options) {
+    OpenedPicture opened;
+    opened.format = formatOf(*input);
+    opened.streamed = streamedAs(opened.format, input);
+    if (!opened.streamed) {
+        opened.decoded = decodePictureContents(input->bytes(), opened.format, options);
+    }
+    return opened;
+}
+
 std::unique_ptr<StreamedPicture> openStreamedPicture(std::shared_ptr<const PictureInput> input) {
     const PictureFormat format = formatOf(*input);
     return streamedAs(format, std::move(input));
