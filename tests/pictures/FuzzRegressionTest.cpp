@@ -8,7 +8,7 @@
 #include "platform/Exception.h"
 #include "platform/PictureFile.h"
 #include "tests/pictures/TemporaryFiles.h"
-#include "tests/support/StreamedBitmapComparison.h"
+#include "tests/support/StreamedComparison.h"
 
 #include <algorithm>
 #include <array>
