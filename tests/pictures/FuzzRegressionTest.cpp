@@ -128,22 +128,27 @@ TEST_P(ContentsRegression, DecodesOrIsRefusedWithAKnownMessage) {
 INSTANTIATE_TEST_SUITE_P(Targets, ContentsRegression, ::testing::Values("contents", "netpbm"),
                          [](const auto& info) { return std::string(info.param); });
 
-// The command line's streamed bitmap readers and the whole-picture decoder agree on every input
-// that once set them apart.
-TEST(StreamedBitmapRegression, StreamedAndWholeDecodingAgree) {
-    const QStringList regressions = regressionsOf("streamed_bitmap");
+// The command line's streamed readers and the whole-picture decoder agree on every input that
+// once set them apart, or that set the comparison itself wrong.
+class StreamedRegression : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StreamedRegression, StreamedAndWholeDecodingAgree) {
+    const QStringList regressions = regressionsOf(GetParam());
     if (regressions.isEmpty()) {
-        GTEST_SKIP() << "no regression inputs for streamed_bitmap";
+        GTEST_SKIP() << "no regression inputs for " << GetParam();
     }
     for (const QString& path : regressions) {
         SCOPED_TRACE(path.toStdString());
         const QByteArray bytes = contentsOf(path);
-        EXPECT_EQ(
-            fuzzing::streamedBitmapDifference({reinterpret_cast<const unsigned char*>(bytes.data()),
+        EXPECT_EQ(fuzzing::streamedDifference({reinterpret_cast<const unsigned char*>(bytes.data()),
                                                static_cast<std::size_t>(bytes.size())}),
-            "");
+                  "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, StreamedRegression,
+                         ::testing::Values("streamed_bitmap", "streamed"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace pictures::testing

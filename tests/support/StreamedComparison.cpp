@@ -92,6 +92,19 @@ std::string streamedDifference(std::span<const unsigned char> bytes) {
         return {}; // a picture decoded whole only
     }
     if (!whole) {
+        // Damage past the headers is found by a streamed picture only when its rows get there.
+        std::vector<quadrino::ColorValue> row(static_cast<std::size_t>(streamed->width()));
+        try {
+            for (int y = 0; y < streamed->height(); ++y) {
+                streamed->readRow(y, row.data());
+            }
+        } catch (const pictures::PictureError& error) {
+            if (!sameRefusal(error, *wholeError)) {
+                return "refused as \"" + std::string(error.what()) + "\" and as \"" +
+                       wholeError->what() + "\"";
+            }
+            return {};
+        }
         return std::string("only the whole decoder refuses: ") + wholeError->what();
     }
     const QImage& image = whole->image;
