@@ -4,9 +4,7 @@
 
 #include "pictures/PictureContents.h"
 #include "pictures/bitmap/BitmapContents.h"
-#include "pictures/bitmap/BitmapRows.h"
 #include "pictures/bitmap/StreamedBitmap.h"
-#include "pictures/bitmap/StreamedRleBitmap.h"
 #include "pictures/netpbm/StreamedNetpbm.h"
 #include "pictures/png/StreamedPng.h"
 
@@ -30,13 +28,6 @@ std::unique_ptr<StreamedPicture> streamedAs(PictureFormat format,
     switch (format) {
     case PictureFormat::Bitmap: {
         BitmapLayout layout = validBitmapLayout(*input);
-        if (layout.compression == BitmapCompression::Rle8 ||
-            layout.compression == BitmapCompression::Rle4) {
-            return std::make_unique<StreamedRleBitmap>(std::move(input), layout);
-        }
-        if (!BitmapRowDecoder::decodes(layout)) {
-            return nullptr;
-        }
         return std::make_unique<StreamedBitmap>(std::move(input), std::move(layout));
     }
     case PictureFormat::Png:

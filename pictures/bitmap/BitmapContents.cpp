@@ -6,30 +6,16 @@
 #include "pictures/PictureError.h"
 #include "pictures/PictureInput.h"
 #include "pictures/SizeCap.h"
-#include "pictures/bitmap/BitmapPixels.h"
-#include "pictures/qt/MemoryImageReader.h"
+#include "pictures/bitmap/BitmapReader.h"
 
 #include <vector>
 
 #include <QByteArray>
 #include <QColorSpace>
-#include <QImageReader>
 
 namespace pictures {
 
 namespace {
-
-// 24-bit and 32-bit pixels without masks, the formats Qt's reader gets right. It reads from a
-// buffer over the file's bytes, with the format forced: contents that are not a BMP never reach
-// another image format's reader.
-QImage readWithQt(std::span<const unsigned char> file, const BitmapLayout& layout) {
-    MemoryImageReader bitmap(file, "bmp");
-    QImage image = bitmap.reader().read();
-    if (image.isNull() || image.width() != layout.width || image.height() != layout.height) {
-        refuseBitmap(BitmapProblem::QtRefused);
-    }
-    return image;
-}
 
 // Our colour values are sRGB, as HTML colours are. A picture whose embedded profile says its
 // numbers mean other colours cannot be converted without changing them: turning them into sRGB
@@ -81,28 +67,16 @@ BitmapLayout validBitmapLayout(const PictureInput& input) {
 }
 
 DecodedPicture decodeBitmapContents(std::span<const unsigned char> file) {
-    const BitmapLayout layout = validBitmapLayout(file);
+    const BitmapReader reader(RleRows::bytesOf(file), validBitmapLayout(file));
     DecodedPicture picture;
     picture.format = PictureFormat::Bitmap;
-    switch (layout.compression) {
-    case BitmapCompression::None:
-        picture.image =
-            layout.bitCount <= 8 ? decodeUncompressed(file, layout) : readWithQt(file, layout);
-        break;
-    case BitmapCompression::BitFields:
-        picture.image = decodeUncompressed(file, layout);
-        break;
-    case BitmapCompression::Rle8:
-    case BitmapCompression::Rle4:
-        picture.image = decodeRle(file, layout);
-        break;
+    picture.image = QImage(reader.width(), reader.height(),
+                           reader.hasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (picture.image.isNull()) {
+        refuseBitmap(BitmapProblem::OutOfMemory);
     }
-    if (picture.image.format() != QImage::Format_RGB32 &&
-        picture.image.format() != QImage::Format_ARGB32) {
-        picture.image = picture.image.convertToFormat(QImage::Format_RGB32);
-        if (picture.image.isNull()) {
-            refuseBitmap(BitmapProblem::OutOfMemory);
-        }
+    for (int y = 0; y < reader.height(); ++y) {
+        reader.readRow(y, reinterpret_cast<QRgb*>(picture.image.scanLine(y)));
     }
     return picture;
 }

@@ -22,9 +22,10 @@ BitmapLayout validBitmapLayout(std::span<const unsigned char> head, std::uint64_
 BitmapLayout validBitmapLayout(std::span<const unsigned char> file);
 BitmapLayout validBitmapLayout(const PictureInput& input);
 
-// Decodes a whole BMP file held in memory into a Format_RGB32 or Format_ARGB32 image. The headers
-// are validated first, so nothing is allocated for a picture the file cannot hold. Throws
-// pictures::PictureError as validBitmapLayout does, or with the pixels' problem.
+// Decodes a whole BMP file held in memory into a Format_RGB32 or Format_ARGB32 image (ARGB32 for
+// bit fields with an alpha mask), row by row through the BitmapReader the command line streams
+// with. The headers are validated first, so nothing is allocated for a picture the file cannot
+// hold. Throws pictures::PictureError as validBitmapLayout does, or with the pixels' problem.
 DecodedPicture decodeBitmapContents(std::span<const unsigned char> file);
 
 } // namespace pictures

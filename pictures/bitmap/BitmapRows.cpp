@@ -47,11 +47,6 @@ BitmapRowDecoder::BitmapRowDecoder(const BitmapLayout& layout)
     }
 }
 
-bool BitmapRowDecoder::decodes(const BitmapLayout& layout) {
-    return layout.compression == BitmapCompression::None ||
-           layout.compression == BitmapCompression::BitFields;
-}
-
 void BitmapRowDecoder::decode(const unsigned char* stored, QRgb* out) const {
     if (m_bitFields) {
         decodeBitFields(stored, out);

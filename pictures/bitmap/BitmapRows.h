@@ -12,16 +12,13 @@
 
 namespace pictures {
 
-// Turns one row of an uncompressed bitmap, as stored in the file, into 32-bit pixels. The
-// whole-picture decoders and the streamed reader of the command line both go through it, so a
-// pixel format is decoded one way only.
+// Turns one row of an uncompressed bitmap, as stored in the file, into 32-bit pixels. The one
+// reader of bitmaps (BitmapReader) decodes every such row through it, for the whole picture and
+// the streamed one alike.
 class BitmapRowDecoder {
 public:
     // layout must be one that parseBitmapHeader accepted, with compression None or BitFields.
     explicit BitmapRowDecoder(const BitmapLayout& layout);
-
-    // True for the compressions this decoder reads: none and bit fields.
-    static bool decodes(const BitmapLayout& layout);
 
     // Whether pixels carry an alpha channel (bit fields with an alpha mask); every other pixel
     // comes out opaque.

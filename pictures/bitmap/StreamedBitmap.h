@@ -2,39 +2,31 @@
 
 #pragma once
 
+#include "pictures/PictureInput.h"
 #include "pictures/StreamedPicture.h"
 #include "pictures/bitmap/BitmapHeader.h"
-#include "pictures/bitmap/BitmapRows.h"
+#include "pictures/bitmap/BitmapReader.h"
 
 #include <memory>
-#include <vector>
 
 namespace pictures {
 
-// An uncompressed or bit field bitmap read a row at a time from its file, in whichever order its
-// rows are stored (a bottom-up file from its end). Rows are copied out of the file a few hundred
-// kilobytes at a time into a buffer of their own, so the file's pages never need to be resident.
+// A bitmap read a row at a time from its file through its BitmapReader, uncompressed, bit field,
+// RLE8 or RLE4 alike. An RLE bitmap's codes are all checked when it is opened, so a damaged
+// stream is refused before any row is given out.
 class StreamedBitmap final : public StreamedPicture {
 public:
-    // layout is what validBitmapLayout gave for input's bytes, and BitmapRowDecoder decodes it.
+    // layout is what validBitmapLayout gave for input's bytes. Throws pictures::PictureError, with
+    // the whole-picture decoder's words, for damaged RLE codes.
     StreamedBitmap(std::shared_ptr<const PictureInput> input, BitmapLayout layout);
 
     quadrino::ColorValue colorAt(int x, int y) const override;
 
 private:
     void readNextRow(int y, quadrino::ColorValue* out) const override;
-    int storedIndexOf(int y) const;
-    std::size_t offsetOfStored(int stored) const;
-    // Row y's stored bytes, from the buffer, copying the next stretch of rows in when needed.
-    const unsigned char* bufferedRow(int y) const;
 
     std::shared_ptr<const PictureInput> m_input;
-    BitmapLayout m_layout;
-    BitmapRowDecoder m_decoder;
-    mutable std::vector<QRgb> m_pixels;
-    mutable std::vector<unsigned char> m_rows; // stored rows [m_firstBuffered, + m_buffered)
-    mutable int m_firstBuffered = 0;
-    mutable int m_buffered = 0;
+    BitmapReader m_reader;
 };
 
 } // namespace pictures
