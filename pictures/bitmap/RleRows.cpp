@@ -53,7 +53,10 @@ std::size_t literalBytes(unsigned count, bool four) {
 
 RleRows::Source RleRows::bytesOf(std::span<const unsigned char> file) {
     return {file.size(), [file](std::size_t offset, std::size_t size, unsigned char* out) {
-                std::memcpy(out, file.data() + offset, size);
+                // A row that no code reaches asks for nothing, into a buffer that may be null.
+                if (size != 0) {
+                    std::memcpy(out, file.data() + offset, size);
+                }
             }};
 }
 
