@@ -6,7 +6,7 @@
 //   build/release/bench/load_click_benchmark
 
 #include "WindowBenchmarkMain.h"
-#include "pictures/PictureFile.h"
+#include "platform/PictureFile.h"
 #include "window/Unit1.h"
 
 #include <chrono>
@@ -99,7 +99,7 @@ void BM_LoadAndPaint(benchmark::State& state) {
         const auto form = std::make_unique<TForm1>();
         form->show();
         const Clock::time_point start = Clock::now();
-        form->Image1->setGraphic(pictures::loadPictureFile(path));
+        form->Image1->setGraphic(platform::loadPictureFile(path));
         form->Image1->repaint();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }

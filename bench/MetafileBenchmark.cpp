@@ -8,9 +8,9 @@
 // Release build (the refused renderer's usage message goes to standard error):
 //   build/release/bench/metafile_benchmark 2>/dev/null
 #include "files/FileDescriptor.h"
-#include "pictures/ContainedProcess.h"
-#include "pictures/ContainedRendering.h"
-#include "pictures/renderer/MetafileRendering.h"
+#include "pictures/metafile/ContainedRendering.h"
+#include "pictures/metafile/renderer/MetafileRendering.h"
+#include "system/ContainedProcess.h"
 #include "tests/support/MetafileWriter.h"
 
 #include <span>
@@ -81,9 +81,8 @@ void startRenderer(benchmark::State& state) {
     const files::FileDescriptor output(::memfd_create("empty", MFD_CLOEXEC));
     const double before = childrenCpuMilliseconds();
     for (auto _ : state) {
-        const auto outcome =
-            pictures::runContained(renderer, {"none"}, input.get(), output.get(), {});
-        if (outcome.end != pictures::ProcessOutcome::End::Exited) {
+        const auto outcome = sys::runContained(renderer, {"none"}, input.get(), output.get(), {});
+        if (outcome.end != sys::ProcessOutcome::End::Exited) {
             state.SkipWithError("renderer did not run");
         }
     }

@@ -6,10 +6,9 @@
 #include "conversion/Conversions.h"
 #include "files/FileError.h"
 #include "pictures/ImageRows.h"
-#include "pictures/PictureContents.h"
+#include "pictures/OpenPicture.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureInput.h"
-#include "pictures/StreamedPicture.h"
 
 #include <memory>
 #include <new>
@@ -37,30 +36,22 @@ std::shared_ptr<const pictures::PictureInput> openInput(const std::string& pictu
 // The picture as the conversion reads it: streamed where the format allows, or else decoded whole
 // (and the input let go of before the conversion starts).
 struct Source {
-    std::unique_ptr<pictures::StreamedPicture> streamed;
+    pictures::OpenedPicture opened;
     std::optional<pictures::ImageRows> decoded;
-    QImage image;
-    bool holes = false;
 
+    bool streamed() const { return opened.streamed != nullptr; }
+    bool holes() const {
+        return streamed() ? opened.streamed->hasHoles() : opened.decoded.transparentHoles;
+    }
     const quadrino::Picture& picture() const {
-        return streamed ? static_cast<const quadrino::Picture&>(*streamed) : *decoded;
+        return streamed() ? static_cast<const quadrino::Picture&>(*opened.streamed) : *decoded;
     }
 };
 
 Source openSource(const std::string& picture, const Options& options) {
-    std::shared_ptr<const pictures::PictureInput> input = openInput(picture);
-    Source source;
-    source.streamed = pictures::openStreamedPicture(input);
-    if (source.streamed) {
-        source.holes = source.streamed->hasHoles();
-        return source;
-    }
     pictures::ContentsOptions contents;
     contents.icon.size = options.iconSize;
-    pictures::DecodedPicture decoded = pictures::decodePictureContents(input->bytes(), contents);
-    source.image = std::move(decoded.image);
-    source.holes = decoded.transparentHoles;
-    return source;
+    return Source{pictures::openPicture(openInput(picture), contents), std::nullopt};
 }
 
 // The request checked against the picture, and the colour its background stands for. Reads the
@@ -68,12 +59,12 @@ Source openSource(const std::string& picture, const Options& options) {
 quadrino::ColorValue backgroundFor(const std::string& picture, const Source& source,
                                    const quadrino::ConversionRequest& request) {
     std::optional<pictures::ImageRows> decoded;
-    if (!source.streamed) {
-        decoded.emplace(source.image);
+    if (!source.streamed()) {
+        decoded.emplace(source.opened.decoded.image);
     }
-    const quadrino::Picture& pixels = source.streamed
-                                          ? static_cast<const quadrino::Picture&>(*source.streamed)
-                                          : static_cast<const quadrino::Picture&>(*decoded);
+    const quadrino::Picture& pixels =
+        source.streamed() ? static_cast<const quadrino::Picture&>(*source.opened.streamed)
+                          : static_cast<const quadrino::Picture&>(*decoded);
     if (const auto problem = quadrino::checkRequest(request, pixels)) {
         if (problem->kind == quadrino::RequestProblem::Kind::PixelOutsidePicture) {
             throw JobFailure(displayName(picture, "standard input"),
@@ -116,12 +107,12 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
         throw JobFailure(pictureName, "out of memory");
     }
     // Transparent holes take the background's value, so they come out as background cells.
-    if (source.streamed) {
-        source.streamed->setHoleValue(background);
+    if (source.streamed()) {
+        source.opened.streamed->setHoleValue(background);
     } else {
-        source.decoded.emplace(std::move(source.image),
-                               source.holes ? pictures::ImageRows::HoleValue(background)
-                                            : std::nullopt);
+        source.decoded.emplace(std::move(source.opened.decoded.image),
+                               source.holes() ? pictures::ImageRows::HoleValue(background)
+                                              : std::nullopt);
     }
 
     std::unique_ptr<quadrino::ByteSink> sink;

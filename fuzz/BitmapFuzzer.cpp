@@ -2,8 +2,8 @@
 
 // The BMP decoder the window uses for .bmp files.
 #include "fuzz/FuzzApplication.h"
-#include "pictures/BitmapContents.h"
 #include "pictures/PictureError.h"
+#include "pictures/bitmap/BitmapContents.h"
 
 #include <cstddef>
 #include <cstdint>

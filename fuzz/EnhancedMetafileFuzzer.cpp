@@ -3,7 +3,7 @@
 // Enhanced metafiles (.emf): our record walk, then libemf2svg and Qt SVG, as the renderer
 // process runs them.
 #include "fuzz/FuzzApplication.h"
-#include "pictures/renderer/MetafileRendering.h"
+#include "pictures/metafile/renderer/MetafileRendering.h"
 
 #include <cstddef>
 #include <cstdint>

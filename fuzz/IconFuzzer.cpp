@@ -2,8 +2,8 @@
 
 // Windows icons, as the window loads .ico files.
 #include "fuzz/FuzzApplication.h"
-#include "pictures/IconContents.h"
 #include "pictures/PictureError.h"
+#include "pictures/icon/IconContents.h"
 
 #include <cstddef>
 #include <cstdint>

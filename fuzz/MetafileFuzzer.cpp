@@ -3,7 +3,7 @@
 // Placeable Windows metafiles (.wmf): our header and record checks, then libwmf and Qt SVG, as
 // the renderer process runs them.
 #include "fuzz/FuzzApplication.h"
-#include "pictures/renderer/MetafileRendering.h"
+#include "pictures/metafile/renderer/MetafileRendering.h"
 
 #include <cstddef>
 #include <cstdint>

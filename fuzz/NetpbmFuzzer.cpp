@@ -2,8 +2,8 @@
 
 // quadrino-convert's own Netpbm reader (PBM, PGM, PPM plain and raw, PAM).
 #include "fuzz/FuzzApplication.h"
-#include "pictures/NetpbmContents.h"
 #include "pictures/PictureError.h"
+#include "pictures/netpbm/NetpbmContents.h"
 
 #include <cstddef>
 #include <cstdint>

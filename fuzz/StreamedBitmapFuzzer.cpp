@@ -3,7 +3,7 @@
 // The command line's streamed bitmap readers against the whole-picture decoder of the same bytes:
 // the same colour values, or the same refusal.
 #include "fuzz/FuzzApplication.h"
-#include "tests/support/StreamedBitmapComparison.h"
+#include "tests/support/StreamedComparison.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,15 +9,16 @@
 #   fuzz/run.sh --replay TARGET FILE...  run a harness once over the given inputs
 #
 # Targets: bitmap icon emf wmf contents netpbm streamed_bitmap (the command line's streamed
-# bitmap readers against whole decoding). The targets run side by side, each at nice 15 so other
-# work on the machine goes first. Each keeps its growing corpus in build/fuzz/corpus/TARGET (fed
+# bitmap readers against whole decoding) streamed (every streamed reader, PNG and raw Netpbm too,
+# against whole decoding). The targets run side by side, each at nice 15 so other work on the
+# machine goes first. Each keeps its growing corpus in build/fuzz/corpus/TARGET (fed
 # back in on the next run, so runs add up) and its log in build/fuzz/logs/TARGET.log; an input
 # that crashes, hangs or runs out of memory lands in build/fuzz/artifacts/TARGET/ and belongs,
 # once fixed, in fuzz/regressions/TARGET/, which ctest replays in the normal builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(bitmap icon emf wmf contents netpbm streamed_bitmap)
+all_targets=(bitmap icon emf wmf contents netpbm streamed_bitmap streamed)
 build=build/fuzz
 bmpsuite=tests/data/bmpsuite
 
@@ -44,6 +45,9 @@ write_seeds() {
     mkdir -p "$build/seeds/streamed_bitmap"
     cp "$bmpsuite"/{g,q,b}/*.bmp "$build/seeds/streamed_bitmap/"
     cp "$bmpsuite"/g/{pal8,rgb24,pal4rle,pal8rle,rgb16-565}.bmp "$build/seeds/contents/"
+    # The streamed readers' differential starts from every picture the contents fuzzer starts from.
+    mkdir -p "$build/seeds/streamed"
+    cp "$build/seeds/contents"/* "$build/seeds/streamed/"
     for target in "${all_targets[@]}"; do
         # Inputs that once failed are the most interesting starting points of all.
         cp fuzz/regressions/"$target"/* "$build/seeds/$target/" 2>/dev/null || true
@@ -73,6 +77,7 @@ fuzz_target() {
         -timeout=30 -rss_limit_mb=3072 -use_value_profile=1 -print_final_stats=1
         -artifact_prefix="$artifacts")
     local dictionary="fuzz/${target#streamed_}.dict"
+    [[ "$target" == streamed ]] && dictionary=fuzz/contents.dict
     [[ -f "$dictionary" ]] && options+=(-dict="$dictionary")
     nice -n 15 "$build/fuzz/${target}_fuzzer" "${options[@]}" "$corpus" "$build/seeds/$target" \
         >"$build/logs/$target.log" 2>&1

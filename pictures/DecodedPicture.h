@@ -10,6 +10,10 @@ namespace pictures {
 // extension (the window).
 enum class PictureFormat { Bitmap, Png, Gif, Jpeg, Netpbm, WebP, Tiff, Icon, Metafile, Unknown };
 
+// The largest width and height a picture of any format may have. A 16384 x 16384 picture already
+// takes 1 GiB as 32-bit pixels; anything larger is refused (SizeCap.h).
+inline constexpr int maxPictureDimension = 16384;
+
 // A picture decoded whole, the same for the window and the command line.
 struct DecodedPicture {
     PictureFormat format = PictureFormat::Bitmap;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "pictures/DecodedPicture.h"
-#include "pictures/IconContents.h"
-#include "pictures/MetafileHeader.h"
+#include "pictures/icon/IconContents.h"
+#include "pictures/metafile/MetafileHeader.h"
 
 #include <optional>
 #include <span>

@@ -2,12 +2,7 @@
 
 #include "pictures/PictureError.h"
 
-#include "pictures/SizeCap.h"
-
 #include <iterator>
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace pictures {
 
@@ -26,8 +21,8 @@ std::string subjectOf(PictureFormat format, const std::string& noun) {
     return format == PictureFormat::Metafile ? noun : noun + " image";
 }
 
-std::string commandLineText(PictureProblem problem, PictureFormat format, const std::string& detail,
-                            const std::string& noun) {
+std::string describe(PictureProblem problem, PictureFormat format, const std::string& detail,
+                     const std::string& noun) {
     switch (problem) {
     case PictureProblem::Unreadable:
     case PictureProblem::Renderer:
@@ -53,23 +48,11 @@ std::string commandLineText(PictureProblem problem, PictureFormat format, const 
 
 PictureError::PictureError(PictureProblem problem, PictureFormat format, std::string detail,
                            std::string noun)
-    : std::runtime_error(
-          commandLineText(problem, format, detail, noun.empty() ? nounOf(format) : noun))
+    : std::runtime_error(describe(problem, format, detail, noun.empty() ? nounOf(format) : noun))
     , m_problem(problem)
     , m_format(format)
     , m_detail(std::move(detail))
     , m_noun(noun.empty() ? nounOf(format) : std::move(noun)) {}
-
-PictureError::PictureError(const PictureError& error, const std::string& text)
-    : std::runtime_error(text)
-    , m_problem(error.m_problem)
-    , m_format(error.m_format)
-    , m_detail(error.m_detail)
-    , m_noun(error.m_noun) {}
-
-PictureError PictureError::worded(MessageTexts texts, const QString& path) const {
-    return PictureError(*this, pictureMessage(*this, texts, path));
-}
 
 PictureError PictureError::invalid(PictureFormat format, std::string reason) {
     return {PictureProblem::Invalid, format, std::move(reason)};
@@ -82,29 +65,6 @@ PictureError PictureError::tooLarge(PictureFormat format, std::int64_t width, st
 
 PictureError PictureError::unreadable(std::string reason) {
     return {PictureProblem::Unreadable, PictureFormat::Unknown, std::move(reason)};
-}
-
-std::string pictureMessage(const PictureError& error, MessageTexts texts, const QString& path) {
-    if (texts == MessageTexts::CommandLine) {
-        return error.what();
-    }
-    switch (error.problem()) {
-    case PictureProblem::Unreadable: {
-        const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-        return "Cannot open file \"" + absolute.toStdString() + "\". " + error.detail();
-    }
-    case PictureProblem::UnknownKind:
-        return "Unknown picture file extension (." + error.detail() + ")";
-    case PictureProblem::Renderer:
-        return error.detail();
-    case PictureProblem::Invalid:
-    case PictureProblem::TooLarge:
-    case PictureProblem::NoIconOfSize:
-    case PictureProblem::NeedsPlugin:
-        break;
-    }
-    // The window names only the kind of file it was told to load, whatever was wrong inside.
-    return subjectOf(error.format(), nounOf(error.format())) + " is not valid";
 }
 
 } // namespace pictures

@@ -2,14 +2,6 @@
 
 #include "pictures/StreamedPicture.h"
 
-#include "pictures/BitmapContents.h"
-#include "pictures/BitmapRows.h"
-#include "pictures/PictureContents.h"
-#include "pictures/StreamedBitmap.h"
-#include "pictures/StreamedNetpbm.h"
-#include "pictures/StreamedPng.h"
-#include "pictures/StreamedRleBitmap.h"
-
 #include <stdexcept>
 #include <string>
 
@@ -29,30 +21,6 @@ void StreamedPicture::readRow(int y, quadrino::ColorValue* out) const {
     // decoder's state after a failure is of no use.
     ++m_nextRow;
     readNextRow(y, out);
-}
-
-std::unique_ptr<StreamedPicture> openStreamedPicture(std::shared_ptr<const PictureInput> input) {
-    // Enough to tell every format apart; the file's other bytes are read only as rows need them.
-    constexpr std::size_t formatBytes = 64;
-    switch (pictureFormatOf(input->head(formatBytes))) {
-    case PictureFormat::Bitmap: {
-        BitmapLayout layout = validBitmapLayout(*input);
-        if (layout.compression == BitmapCompression::Rle8 ||
-            layout.compression == BitmapCompression::Rle4) {
-            return std::make_unique<StreamedRleBitmap>(std::move(input), layout);
-        }
-        if (!BitmapRowDecoder::decodes(layout)) {
-            return nullptr;
-        }
-        return std::make_unique<StreamedBitmap>(std::move(input), std::move(layout));
-    }
-    case PictureFormat::Png:
-        return openStreamedPng(std::move(input));
-    case PictureFormat::Netpbm:
-        return openStreamedNetpbm(std::move(input));
-    default:
-        return nullptr;
-    }
 }
 
 } // namespace pictures

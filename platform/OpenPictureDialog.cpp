@@ -2,7 +2,7 @@
 
 #include "platform/OpenPictureDialog.h"
 
-#include "pictures/PictureFile.h"
+#include "platform/PictureFile.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -56,7 +56,7 @@ public:
         m_picture->clear();
         QImage image;
         try {
-            image = pictures::loadPictureFile(path).image;
+            image = platform::loadPictureFile(path).image;
         } catch (const std::exception&) {
             // A file that is no picture, or a folder, simply has no preview.
             return;

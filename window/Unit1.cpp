@@ -4,9 +4,9 @@
 
 #include "conversion/Conversions.h"
 #include "pictures/ImageRows.h"
-#include "pictures/PictureFile.h"
 #include "platform/Clipboard.h"
 #include "platform/FileWriting.h"
+#include "platform/PictureFile.h"
 
 #include <QFileInfo>
 #include <QKeySequence>
@@ -87,7 +87,7 @@ TForm1::TForm1(QWidget* parent)
 void TForm1::Button1Click() {
     if (OpenPictureDialog1->Execute()) {
         // Loading throws before anything is replaced, so a failure leaves the picture as it was.
-        Image1->setGraphic(pictures::loadPictureFile(OpenPictureDialog1->fileName()));
+        Image1->setGraphic(platform::loadPictureFile(OpenPictureDialog1->fileName()));
         // The buffer still holds the old picture's markup (it lives until the next conversion),
         // but copying it now would pass it off as the picture on show.
         MenuItem1->setEnabled(false);
@@ -98,7 +98,7 @@ void TForm1::LoadPictureFile(const QString& fileName) {
     // The dialog hands over absolute names; a relative one is made absolute the same way, so the
     // messages name the file alike whichever way it came.
     OpenPictureDialog1->setFileName(QFileInfo(fileName).absoluteFilePath());
-    Image1->setGraphic(pictures::loadPictureFile(OpenPictureDialog1->fileName()));
+    Image1->setGraphic(platform::loadPictureFile(OpenPictureDialog1->fileName()));
     MenuItem1->setEnabled(false);
 }
 

@@ -6,7 +6,7 @@
 #include "conversion/Conversions.h"
 #include "pictures/ColorValueOf.h"
 #include "pictures/PictureContents.h"
-#include "pictures/PictureFile.h"
+#include "platform/PictureFile.h"
 #include "tests/cli/CommandRunner.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GifWriter.h"
@@ -81,7 +81,7 @@ using quadrino::Mode;
 // converted into its output buffer.
 std::string windowOutput(const QString& bitmap, Mode mode, ColorValue background, bool vertical,
                          bool horizontal, int classNumber = 0) {
-    const MemoryPicture picture = pictureOf(pictures::loadPictureFile(bitmap).image);
+    const MemoryPicture picture = pictureOf(platform::loadPictureFile(bitmap).image);
     OutputBuffer buffer;
     quadrino::convert(picture,
                       {.mode = mode,
@@ -829,7 +829,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- the compact table and whole pages ------------------------------------------------------
 
 std::string compactOf(const QString& bitmap, ColorValue background, int scale) {
-    const MemoryPicture picture = pictureOf(pictures::loadPictureFile(bitmap).image);
+    const MemoryPicture picture = pictureOf(platform::loadPictureFile(bitmap).image);
     OutputBuffer buffer;
     quadrino::convert(picture,
                       {.mode = quadrino::Mode::Compact,

@@ -7,8 +7,8 @@
 #include "cli/PictureJob.h"
 #include "conversion/Conversions.h"
 #include "pictures/ColorValueOf.h"
-#include "pictures/ContainedRendering.h"
-#include "pictures/PictureFile.h"
+#include "pictures/metafile/ContainedRendering.h"
+#include "platform/PictureFile.h"
 #include "tests/cli/CommandRunner.h"
 #include "tests/support/MetafileWriter.h"
 
@@ -421,7 +421,7 @@ TEST_F(FormatsCommand, MetafilesAreDrawnAsInTheWindowWithHolesWhereNothingIsDraw
     for (const QString name : {"shapes.emf", "shapes.wmf"}) {
         SCOPED_TRACE(name.toStdString());
         // The window's picture of the same file: its size, its pixels, its transparency.
-        const QImage window = pictures::loadPictureFile(path(name)).image;
+        const QImage window = platform::loadPictureFile(path(name)).image;
         ASSERT_EQ(window.size(), shapes.size);
         EXPECT_EQ(qAlpha(window.pixel(0, 0)), 0);
         EXPECT_EQ(window.pixel(25, 25), shapes.rectangleColor);

@@ -12,7 +12,7 @@
 // request from its event loop: the test runs that loop while the browser pastes.
 
 #include "conversion/Picture.h"
-#include "pictures/ContainedRendering.h"
+#include "pictures/metafile/ContainedRendering.h"
 #include "platform/Application.h"
 #include "tests/fidelity/RegionComparison.h"
 #include "tests/fidelity/WrapperPage.h"

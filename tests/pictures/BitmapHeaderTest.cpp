@@ -2,8 +2,8 @@
 
 // Bitmap validation and the decoders of our own: each damaged header gives its own reason and the
 // user's one message; sizes are checked before anything is allocated.
-#include "pictures/PictureError.h"
-#include "pictures/PictureFile.h"
+#include "platform/Exception.h"
+#include "platform/PictureFile.h"
 #include "tests/pictures/LoadingMessage.h"
 #include "tests/pictures/TemporaryFiles.h"
 #include "tests/support/BmpWriter.h"
@@ -34,8 +34,8 @@ BmpPicture palettePicture() {
 std::string messageOfLoading(const QByteArray& bytes) {
     const TemporaryFiles files;
     try {
-        loadPictureFile(files.write("picture.bmp", bytes));
-    } catch (const PictureError& error) {
+        platform::loadPictureFile(files.write("picture.bmp", bytes));
+    } catch (const platform::Exception& error) {
         return error.what();
     }
     return "(loaded)";

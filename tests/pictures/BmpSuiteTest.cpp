@@ -4,8 +4,8 @@
 // pixel, questionable files load correctly or are refused, bad files never crash and are refused
 // unless what they hold is safe to show.
 #include "pictures/DecodedPicture.h"
-#include "pictures/PictureError.h"
-#include "pictures/PictureFile.h"
+#include "platform/Exception.h"
+#include "platform/PictureFile.h"
 
 #include <cstdlib>
 #include <map>
@@ -124,8 +124,8 @@ TEST_P(BmpSuite, LoadsAsItsFolderDemands) {
     DecodedPicture graphic;
     std::string failure;
     try {
-        graphic = loadPictureFile(suiteDir + "/" + file.relativePath);
-    } catch (const PictureError& error) {
+        graphic = platform::loadPictureFile(suiteDir + "/" + file.relativePath);
+    } catch (const platform::Exception& error) {
         failure = error.what();
     }
 

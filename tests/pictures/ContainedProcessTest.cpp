@@ -3,9 +3,9 @@
 // The process that metafiles are drawn in: what it is given, the limits it runs under, how every
 // way it can end is told apart, and that nothing of it outlives the call. Also the system call
 // filter the renderer installs on itself.
-#include "pictures/ContainedProcess.h"
+#include "system/ContainedProcess.h"
 
-#include "pictures/Sanitizers.h"
+#include "system/Sanitizers.h"
 #include "tests/pictures/StandInRun.h"
 #include "tests/pictures/TemporaryFiles.h"
 
@@ -24,6 +24,8 @@
 
 namespace pictures::testing {
 namespace {
+
+using namespace sys;
 
 using namespace std::chrono_literals;
 using End = ProcessOutcome::End;

@@ -3,11 +3,10 @@
 // Metafiles drawn through the renderer process: the same pixels as drawing them here, and every
 // renderer that crashes, hangs, overruns a limit or answers with anything but the picture asked
 // for gives "Metafile is not valid", in time and without leaving a process or descriptor behind.
-#include "pictures/ContainedRendering.h"
+#include "pictures/metafile/ContainedRendering.h"
 
-#include "pictures/PictureError.h"
-#include "pictures/PictureFile.h"
-#include "pictures/renderer/MetafileRendering.h"
+#include "pictures/metafile/renderer/MetafileRendering.h"
+#include "platform/PictureFile.h"
 #include "tests/pictures/LoadingMessage.h"
 #include "tests/pictures/StandInRun.h"
 #include "tests/pictures/TemporaryFiles.h"

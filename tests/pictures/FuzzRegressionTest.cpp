@@ -5,9 +5,10 @@
 // message the user sees for its kind, in this build's sanitizers and without libFuzzer.
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
-#include "pictures/PictureFile.h"
+#include "platform/Exception.h"
+#include "platform/PictureFile.h"
 #include "tests/pictures/TemporaryFiles.h"
-#include "tests/support/StreamedBitmapComparison.h"
+#include "tests/support/StreamedComparison.h"
 
 #include <algorithm>
 #include <array>
@@ -65,9 +66,9 @@ TEST_P(FileRegression, LoadsOrIsRefusedWithItsKindsMessage) {
         const QString copy =
             files.write(QStringLiteral("input.") + kind.extension, contentsOf(path));
         try {
-            const DecodedPicture graphic = loadPictureFile(copy);
+            const DecodedPicture graphic = platform::loadPictureFile(copy);
             EXPECT_FALSE(graphic.image.isNull());
-        } catch (const PictureError& error) {
+        } catch (const platform::Exception& error) {
             EXPECT_STREQ(error.what(), kind.refusal);
         }
     }
@@ -127,22 +128,27 @@ TEST_P(ContentsRegression, DecodesOrIsRefusedWithAKnownMessage) {
 INSTANTIATE_TEST_SUITE_P(Targets, ContentsRegression, ::testing::Values("contents", "netpbm"),
                          [](const auto& info) { return std::string(info.param); });
 
-// The command line's streamed bitmap readers and the whole-picture decoder agree on every input
-// that once set them apart.
-TEST(StreamedBitmapRegression, StreamedAndWholeDecodingAgree) {
-    const QStringList regressions = regressionsOf("streamed_bitmap");
+// The command line's streamed readers and the whole-picture decoder agree on every input that
+// once set them apart, or that set the comparison itself wrong.
+class StreamedRegression : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StreamedRegression, StreamedAndWholeDecodingAgree) {
+    const QStringList regressions = regressionsOf(GetParam());
     if (regressions.isEmpty()) {
-        GTEST_SKIP() << "no regression inputs for streamed_bitmap";
+        GTEST_SKIP() << "no regression inputs for " << GetParam();
     }
     for (const QString& path : regressions) {
         SCOPED_TRACE(path.toStdString());
         const QByteArray bytes = contentsOf(path);
-        EXPECT_EQ(
-            fuzzing::streamedBitmapDifference({reinterpret_cast<const unsigned char*>(bytes.data()),
+        EXPECT_EQ(fuzzing::streamedDifference({reinterpret_cast<const unsigned char*>(bytes.data()),
                                                static_cast<std::size_t>(bytes.size())}),
-            "");
+                  "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, StreamedRegression,
+                         ::testing::Values("streamed_bitmap", "streamed"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace pictures::testing

@@ -4,7 +4,7 @@
 // platform named in the environment (test discovery at build time) the offscreen one is used,
 // since a build machine has no display. Metafiles are drawn by the renderer of this build tree,
 // which is not where it would be relative to the test programs' folder.
-#include "pictures/ContainedRendering.h"
+#include "pictures/metafile/ContainedRendering.h"
 
 #include <QGuiApplication>
 

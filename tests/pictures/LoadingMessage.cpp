@@ -2,9 +2,10 @@
 
 #include "tests/pictures/LoadingMessage.h"
 
-#include "pictures/BitmapContents.h"
 #include "pictures/PictureError.h"
-#include "pictures/PictureFile.h"
+#include "pictures/bitmap/BitmapContents.h"
+#include "platform/Exception.h"
+#include "platform/PictureFile.h"
 
 #include <span>
 
@@ -12,8 +13,8 @@ namespace pictures::testing {
 
 std::string messageOfLoading(const QString& path) {
     try {
-        loadPictureFile(path);
-    } catch (const PictureError& error) {
+        platform::loadPictureFile(path);
+    } catch (const platform::Exception& error) {
         return error.what();
     }
     return "(loaded)";

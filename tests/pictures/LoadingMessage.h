@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "pictures/BitmapHeader.h"
+#include "pictures/bitmap/BitmapHeader.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@
 
 namespace pictures::testing {
 
-// What loading the file at path through loadPictureFile says: the PictureError's message, or
+// What loading the file at path through platform::loadPictureFile says: the window's message, or
 // "(loaded)" when the picture loads.
 std::string messageOfLoading(const QString& path);
 

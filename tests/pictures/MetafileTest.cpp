@@ -2,9 +2,9 @@
 
 // Enhanced and Windows metafiles written by the test itself: their natural size and the colours
 // of the shapes they draw, and the refusal of damaged ones.
-#include "pictures/ContainedRendering.h"
-#include "pictures/PictureError.h"
-#include "pictures/PictureFile.h"
+#include "pictures/metafile/ContainedRendering.h"
+#include "platform/Exception.h"
+#include "platform/PictureFile.h"
 #include "tests/pictures/LoadingMessage.h"
 #include "tests/pictures/TemporaryFiles.h"
 #include "tests/support/MetafileWriter.h"
@@ -52,7 +52,7 @@ private:
 
 TEST_P(Metafile, IsDrawnAtItsNaturalSizeInItsColours) {
     const MetafileShapes shapes;
-    const DecodedPicture graphic = loadPictureFile(write(GetParam().write(shapes)));
+    const DecodedPicture graphic = platform::loadPictureFile(write(GetParam().write(shapes)));
     EXPECT_EQ(graphic.format, PictureFormat::Metafile);
     ASSERT_EQ(graphic.image.size(), QSize(100, 50));
     const QImage& image = graphic.image;
@@ -70,7 +70,7 @@ TEST_P(Metafile, NaturalSizeFollowsTheHeader) {
     MetafileShapes shapes;
     shapes.size = QSize(300, 120);
     shapes.rectangle = QRect(200, 60, 50, 50);
-    const DecodedPicture graphic = loadPictureFile(write(GetParam().write(shapes)));
+    const DecodedPicture graphic = platform::loadPictureFile(write(GetParam().write(shapes)));
     ASSERT_EQ(graphic.image.size(), QSize(300, 120));
     EXPECT_EQ(graphic.image.pixel(225, 85), shapes.rectangleColor);
     EXPECT_EQ(qAlpha(graphic.image.pixel(150, 100)), 0);
@@ -113,7 +113,7 @@ TEST(EnhancedMetafile, GlyphIndexTextLeavesFontconfigRunningForQt) {
     shapes.glyphIndices = true;
     const TemporaryFiles files;
     const DecodedPicture graphic =
-        loadPictureFile(files.write("text.emf", writeEnhancedMetafile(shapes)));
+        platform::loadPictureFile(files.write("text.emf", writeEnhancedMetafile(shapes)));
     ASSERT_EQ(graphic.image.size(), QSize(100, 80));
     bool inked = false;
     for (int y = 55; y < 80; ++y) {
@@ -150,7 +150,7 @@ TEST(EnhancedMetafile, HeaderOffsetsPastTheEndAreNotFollowed) {
         if (sample.field == 92) {
             bytes[88] = 40; // a pixel format descriptor's size
         }
-        const DecodedPicture graphic = loadPictureFile(files.write("picture.emf", bytes));
+        const DecodedPicture graphic = platform::loadPictureFile(files.write("picture.emf", bytes));
         ASSERT_EQ(graphic.image.size(), shapes.size) << sample.name;
         EXPECT_EQ(graphic.image.pixel(12, 12), shapes.rectangleColor) << sample.name;
         EXPECT_EQ(graphic.image.pixel(70, 25), shapes.ellipseColor) << sample.name;
@@ -189,9 +189,9 @@ TEST(EnhancedMetafile, RecordFieldsOutsideTheirRecordAreRefused) {
         QByteArray bytes = good;
         put32(bytes, sample.at, sample.value);
         try {
-            loadPictureFile(files.write("picture.emf", bytes));
+            platform::loadPictureFile(files.write("picture.emf", bytes));
             ADD_FAILURE() << sample.name << " loaded";
-        } catch (const PictureError& error) {
+        } catch (const platform::Exception& error) {
             EXPECT_STREQ(error.what(), "Metafile is not valid") << sample.name;
         }
     }
@@ -208,7 +208,7 @@ TEST(PlaceableMetafile, WrongLargestRecordFieldStillDraws) {
         for (int i = 0; i < 4; ++i) {
             bytes[largestRecordField + i] = static_cast<char>((words >> (8 * i)) & 0xFF);
         }
-        const DecodedPicture graphic = loadPictureFile(files.write("picture.wmf", bytes));
+        const DecodedPicture graphic = platform::loadPictureFile(files.write("picture.wmf", bytes));
         ASSERT_EQ(graphic.image.size(), shapes.size) << words;
         EXPECT_EQ(graphic.image.pixel(12, 12), shapes.rectangleColor) << words;
         EXPECT_EQ(graphic.image.pixel(70, 25), shapes.ellipseColor) << words;
@@ -220,9 +220,9 @@ TEST(PlaceableMetafile, WrongChecksumIsRefused) {
     bytes[20] = static_cast<char>(bytes[20] ^ 1);
     const TemporaryFiles files;
     try {
-        loadPictureFile(files.write("picture.wmf", bytes));
+        platform::loadPictureFile(files.write("picture.wmf", bytes));
         ADD_FAILURE() << "loaded";
-    } catch (const PictureError& error) {
+    } catch (const platform::Exception& error) {
         EXPECT_STREQ(error.what(), "Metafile is not valid");
     }
 }
@@ -268,7 +268,7 @@ QByteArray packedBitmap() {
 
 TEST(PlaceableMetafile, WellFormedBitmapRecordLoads) {
     const TemporaryFiles files;
-    const DecodedPicture graphic = loadPictureFile(
+    const DecodedPicture graphic = platform::loadPictureFile(
         files.write("bitmap.wmf",
                     writePlaceableMetafileWithBitmap({80, 60}, packedBitmap(), {20, 10, 40, 40})));
     EXPECT_EQ(graphic.image.size(), QSize(80, 60));
@@ -305,9 +305,9 @@ TEST(PlaceableMetafile, BitmapRecordsThatOurDecoderRefusesAreRefused) {
             "bitmap.wmf", writePlaceableMetafileWithBitmap({80, 60}, sample.bitmap, {0, 0, 80, 60},
                                                            sample.colorUsage));
         try {
-            loadPictureFile(path);
+            platform::loadPictureFile(path);
             ADD_FAILURE() << sample.name << " loaded";
-        } catch (const PictureError& error) {
+        } catch (const platform::Exception& error) {
             EXPECT_STREQ(error.what(), "Metafile is not valid") << sample.name;
         }
     }

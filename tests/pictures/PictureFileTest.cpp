@@ -2,9 +2,8 @@
 
 // Loading by extension and the messages of files that cannot be loaded, through the one entry
 // point the window and the command-line tool use.
-#include "pictures/PictureFile.h"
+#include "platform/PictureFile.h"
 
-#include "pictures/PictureError.h"
 #include "tests/pictures/LoadingMessage.h"
 #include "tests/pictures/TemporaryFiles.h"
 #include "tests/support/BmpWriter.h"
@@ -57,17 +56,17 @@ QImage iconImage(int size) {
 TEST(PictureFile, ExtensionChoosesTheKindWhateverItsCase) {
     const TemporaryFiles files;
     for (const QString name : {"a.bmp", "b.BMP", "c.Bmp", "archive.tar.bmp"}) {
-        const DecodedPicture graphic = loadPictureFile(files.write(name, smallBitmap()));
+        const DecodedPicture graphic = platform::loadPictureFile(files.write(name, smallBitmap()));
         EXPECT_EQ(graphic.format, PictureFormat::Bitmap) << name.toStdString();
         EXPECT_EQ(graphic.image.size(), QSize(3, 2));
         EXPECT_EQ(graphic.image.pixel(2, 1), qRgb(0x12, 0x34, 0x56));
         EXPECT_EQ(graphic.image.format(), QImage::Format_RGB32);
     }
-    EXPECT_EQ(loadPictureFile(files.write("d.IcO", encoded(iconImage(16), "ico"))).format,
+    EXPECT_EQ(platform::loadPictureFile(files.write("d.IcO", encoded(iconImage(16), "ico"))).format,
               PictureFormat::Icon);
-    EXPECT_EQ(loadPictureFile(files.write("e.EMF", writeEnhancedMetafile({}))).format,
+    EXPECT_EQ(platform::loadPictureFile(files.write("e.EMF", writeEnhancedMetafile({}))).format,
               PictureFormat::Metafile);
-    EXPECT_EQ(loadPictureFile(files.write("f.Wmf", writePlaceableMetafile({}))).format,
+    EXPECT_EQ(platform::loadPictureFile(files.write("f.Wmf", writePlaceableMetafile({}))).format,
               PictureFormat::Metafile);
 }
 
@@ -150,7 +149,7 @@ TEST(PictureFile, IconOfSeveralSizesShowsTheOneNearestTheStandardSize) {
     QImage large(48, 48, QImage::Format_ARGB32);
     large.fill(qRgb(0, 255, 0));
     const TemporaryFiles files;
-    const DecodedPicture graphic = loadPictureFile(files.write(
+    const DecodedPicture graphic = platform::loadPictureFile(files.write(
         "sizes.ico",
         multiSizeIcon({encoded(small, "ico"), encoded(large, "ico"), encoded(standard, "ico")})));
     EXPECT_EQ(graphic.format, PictureFormat::Icon);
@@ -161,7 +160,7 @@ TEST(PictureFile, IconOfSeveralSizesShowsTheOneNearestTheStandardSize) {
 TEST(PictureFile, IconIsShownAtItsSizeWithItsTransparency) {
     const TemporaryFiles files;
     const DecodedPicture graphic =
-        loadPictureFile(files.write("icon.ico", encoded(iconImage(16), "ico")));
+        platform::loadPictureFile(files.write("icon.ico", encoded(iconImage(16), "ico")));
     EXPECT_EQ(graphic.format, PictureFormat::Icon);
     EXPECT_EQ(graphic.image.size(), QSize(16, 16));
     EXPECT_EQ(graphic.image.pixel(2, 3), qRgb(0, 128, 255));

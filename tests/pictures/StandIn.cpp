@@ -4,7 +4,7 @@
 // what a contained process is given. The behaviour is fixed when built as a renderer stand-in
 // (STAND_IN_BEHAVIOUR; the renderer's own argument is then ignored), otherwise it is the first
 // argument. What there is to report goes to standard output, which the tests make a memfd.
-#include "pictures/renderer/RendererProtocol.h"
+#include "pictures/metafile/renderer/RendererProtocol.h"
 #include "tests/pictures/StandInOutput.h"
 
 #include <cstdio>

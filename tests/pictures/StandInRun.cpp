@@ -29,13 +29,13 @@ files::FileDescriptor memoryFile(const std::string& contents, std::size_t size) 
 } // namespace
 
 StandInRun runStandIn(const std::string& program, const std::vector<std::string>& arguments,
-                      const ProcessLimits& limits, const std::string& input) {
+                      const sys::ProcessLimits& limits, const std::string& input) {
     const files::FileDescriptor in = memoryFile(input, input.size());
     constexpr std::size_t outputSize = 64 * 1024;
     const files::FileDescriptor out = memoryFile({}, outputSize);
     StandInRun run;
     const auto start = std::chrono::steady_clock::now();
-    run.outcome = runContained(program, arguments, in.get(), out.get(), limits);
+    run.outcome = sys::runContained(program, arguments, in.get(), out.get(), limits);
     run.took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
     std::string text(outputSize, '\0');

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "pictures/ContainedProcess.h"
+#include "system/ContainedProcess.h"
 
 #include <chrono>
 #include <string>
@@ -12,7 +12,7 @@ namespace pictures::testing {
 
 // A stand-in's run: how it ended, what it wrote, how long it took.
 struct StandInRun {
-    ProcessOutcome outcome;
+    sys::ProcessOutcome outcome;
     std::string output;
     std::chrono::milliseconds took{};
 };
@@ -20,7 +20,7 @@ struct StandInRun {
 // Runs program contained with input as its standard input and a fresh 64 KiB memfd as its
 // standard output.
 StandInRun runStandIn(const std::string& program, const std::vector<std::string>& arguments,
-                      const ProcessLimits& limits = {}, const std::string& input = {});
+                      const sys::ProcessLimits& limits = {}, const std::string& input = {});
 
 // The value of a "name=value" line of a report, or "(missing)".
 std::string reported(const std::string& report, const std::string& name);

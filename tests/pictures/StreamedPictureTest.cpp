@@ -4,14 +4,13 @@
 // row for row, for bitmaps of every uncompressed layout, RLE bitmaps, PNG of every colour type and
 // raw Netpbm, rows asked for only in order, damage reported after the rows before it, a file
 // shortened while read refused, and the file never read into memory whole.
-#include "pictures/StreamedPicture.h"
-
 #include "conversion/ColorValue.h"
-#include "pictures/BitmapContents.h"
 #include "pictures/ColorValueOf.h"
+#include "pictures/OpenPicture.h"
 #include "pictures/PictureContents.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureInput.h"
+#include "pictures/bitmap/BitmapContents.h"
 #include "tests/pictures/TemporaryFiles.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/PngWriter.h"

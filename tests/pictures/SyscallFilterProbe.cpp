@@ -4,7 +4,7 @@
 // still allow, writing "name=errno" lines (0 for success) to standard output. With the argument
 // "abort" it aborts instead, to show that a filtered process can still end itself by a signal.
 // The other argument is a folder it may try to create things in.
-#include "pictures/renderer/SyscallFilter.h"
+#include "pictures/metafile/renderer/SyscallFilter.h"
 #include "tests/pictures/StandInOutput.h"
 
 #include <cerrno>

@@ -8,7 +8,7 @@
 #include "conversion/OutputBuffer.h"
 #include "conversion/Picture.h"
 #include "pictures/ColorValueOf.h"
-#include "pictures/PictureFile.h"
+#include "platform/PictureFile.h"
 #include "tests/pictures/TemporaryFiles.h"
 
 #include <cstdint>
@@ -74,7 +74,7 @@ TEST(WindowAndCommandLine, AgreeByteForByteOnEveryGoodBitmapOfTheSuite) {
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         const QString path = suite.filePath(name);
-        const DecodedPicture loaded = loadPictureFile(path);
+        const DecodedPicture loaded = platform::loadPictureFile(path);
         ASSERT_EQ(loaded.format, PictureFormat::Bitmap);
         // The background a click on the top-left pixel picks, which the command line picks with
         // --background-at; a picture of many colours keeps most of its cells painted.
@@ -202,7 +202,7 @@ TEST(WindowAndCommandLine, AgreeByteForByteOnIconsWithMasks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = files.write(c.name, iconFile(c.images));
-        const DecodedPicture loaded = loadPictureFile(path);
+        const DecodedPicture loaded = platform::loadPictureFile(path);
         ASSERT_EQ(loaded.format, PictureFormat::Icon);
         // The mask's pixels are holes in the window's picture as in the command line's.
         int holes = 0;

@@ -5,8 +5,8 @@
 // would.
 
 #include "pictures/ColorValueOf.h"
-#include "pictures/ContainedRendering.h"
 #include "pictures/ImageRows.h"
+#include "pictures/metafile/ContainedRendering.h"
 #include "platform/ErrorBox.h"
 #include "platform/Exception.h"
 #include "tests/support/BmpWriter.h"

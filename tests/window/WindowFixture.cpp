@@ -2,7 +2,7 @@
 
 #include "tests/window/WindowFixture.h"
 
-#include "pictures/ContainedRendering.h"
+#include "pictures/metafile/ContainedRendering.h"
 #include "tests/support/ModalDriver.h"
 
 #include <QBuffer>

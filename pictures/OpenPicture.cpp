@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "pictures/OpenPicture.h"
+
+#include "pictures/PictureContents.h"
+#include "pictures/bitmap/BitmapContents.h"
+#include "pictures/bitmap/StreamedBitmap.h"
+#include "pictures/netpbm/StreamedNetpbm.h"
+#include "pictures/png/StreamedPng.h"
+
+#include <utility>
+
+namespace pictures {
+
+namespace {
+
+// Enough to tell every format apart; the file's other bytes are read only as they are needed.
+constexpr std::size_t formatBytes = 64;
+
+PictureFormat formatOf(const PictureInput& input) {
+    return pictureFormatOf(input.head(formatBytes));
+}
+
+// Every reader of ours gives rows but the icon's and the metafile's; Qt's readers (GIF, JPEG,
+// WebP, TIFF, and PNG where libpng's rows would not match them) give whole pictures only.
+std::unique_ptr<StreamedPicture> streamedAs(PictureFormat format,
+                                            std::shared_ptr<const PictureInput> input) {
+    switch (format) {
+    case PictureFormat::Bitmap: {
+        BitmapLayout layout = validBitmapLayout(*input);
+        return std::make_unique<StreamedBitmap>(std::move(input), std::move(layout));
+    }
+    case PictureFormat::Png:
+        return openStreamedPng(std::move(input));
+    case PictureFormat::Netpbm:
+        return openStreamedNetpbm(std::move(input));
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+OpenedPicture openPicture(std::shared_ptr<const PictureInput> input,
+                          const ContentsOptions& options) {
+    OpenedPicture opened;
+    opened.format = formatOf(*input);
+    opened.streamed = streamedAs(opened.format, input);
+    if (!opened.streamed) {
+        opened.decoded = decodePictureContents(input->bytes(), opened.format, options);
+    }
+    return opened;
+}
+
+std::unique_ptr<StreamedPicture> openStreamedPicture(std::shared_ptr<const PictureInput> input) {
+    const PictureFormat format = formatOf(*input);
+    return streamedAs(format, std::move(input));
+}
+
+} // namespace pictures
