@@ -37,6 +37,7 @@ std::shared_ptr<const pictures::PictureInput> openInput(const std::string& pictu
 // (and the input let go of before the conversion starts).
 struct Source {
     pictures::OpenedPicture opened;
+    // The rows of a picture decoded whole, holding its image.
     std::optional<pictures::ImageRows> decoded;
 
     bool streamed() const { return opened.streamed != nullptr; }
@@ -51,20 +52,18 @@ struct Source {
 Source openSource(const std::string& picture, const Options& options) {
     pictures::ContentsOptions contents;
     contents.icon.size = options.iconSize;
-    return Source{pictures::openPicture(openInput(picture), contents), std::nullopt};
+    Source source{pictures::openPicture(openInput(picture), contents), std::nullopt};
+    if (!source.streamed()) {
+        source.decoded.emplace(std::move(source.opened.decoded.image));
+    }
+    return source;
 }
 
 // The request checked against the picture, and the colour its background stands for. Reads the
 // background's pixel, if any, before the rows.
 quadrino::ColorValue backgroundFor(const std::string& picture, const Source& source,
                                    const quadrino::ConversionRequest& request) {
-    std::optional<pictures::ImageRows> decoded;
-    if (!source.streamed()) {
-        decoded.emplace(source.opened.decoded.image);
-    }
-    const quadrino::Picture& pixels =
-        source.streamed() ? static_cast<const quadrino::Picture&>(*source.opened.streamed)
-                          : static_cast<const quadrino::Picture&>(*decoded);
+    const quadrino::Picture& pixels = source.picture();
     if (const auto problem = quadrino::checkRequest(request, pixels)) {
         if (problem->kind == quadrino::RequestProblem::Kind::PixelOutsidePicture) {
             throw JobFailure(displayName(picture, "standard input"),
@@ -109,10 +108,8 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
     // Transparent holes take the background's value, so they come out as background cells.
     if (source.streamed()) {
         source.opened.streamed->setHoleValue(background);
-    } else {
-        source.decoded.emplace(std::move(source.opened.decoded.image),
-                               source.holes() ? pictures::ImageRows::HoleValue(background)
-                                              : std::nullopt);
+    } else if (source.holes()) {
+        source.decoded->setHoleValue(background);
     }
 
     std::unique_ptr<quadrino::ByteSink> sink;

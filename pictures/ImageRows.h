@@ -37,6 +37,9 @@ public:
     // std::invalid_argument.
     ImageRows(int width, int height, ImageSource source, HoleValue holeValue = std::nullopt);
 
+    // Sets what a fully transparent pixel reads as from now on.
+    void setHoleValue(HoleValue value) { m_holeValue = value; }
+
     void readRow(int y, quadrino::ColorValue* out) const override;
     // The stored colour, whatever the pixel's alpha and the hole value.
     quadrino::ColorValue colorAt(int x, int y) const override;
