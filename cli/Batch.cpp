@@ -6,6 +6,8 @@
 #include "cli/Progress.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -23,10 +25,18 @@ namespace {
 
 constexpr const char* programName = "quadrino-convert";
 
+// Two decimals, as errors and tolerances are read: "0.84", with a point whatever the locale.
+std::string decimalText(double value) {
+    std::array<char, 32> text{};
+    const auto result =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 2);
+    return std::string(text.data(), result.ptr);
+}
+
 struct Job {
     std::string picture;
     std::optional<std::string> output;
-    std::optional<std::int64_t> size; // set once converted
+    std::optional<JobResult> result; // set once converted
 };
 
 std::vector<Job> jobsFor(const Options& options) {
@@ -44,10 +54,16 @@ std::vector<Job> jobsFor(const Options& options) {
 
 void runOne(Job& job, const Options& options, Reporter& reporter) {
     try {
-        job.size = runJob(job.picture, job.output, options);
+        job.result = runJob(job.picture, job.output, options);
         if (options.verbosity == Verbosity::Verbose) {
             std::string text = std::string(programName) + ": " + job.picture + ": " +
-                               std::to_string(*job.size) + " characters";
+                               std::to_string(job.result->characters) + " characters";
+            if (const auto& lossy = job.result->lossy) {
+                text += " (" + std::to_string(lossy->bytes) + " bytes, tolerance " +
+                        decimalText(lossy->tolerance) + ", mean CIEDE2000 " +
+                        decimalText(lossy->error.mean) + ", 99th percentile " +
+                        decimalText(lossy->error.percentile99) + ")";
+            }
             if (job.output) {
                 text += " written to " +
                         (*job.output == standardStream ? "standard output" : *job.output);
@@ -98,12 +114,17 @@ int runConversions(const Options& options) {
 
     bool allConverted = true;
     for (const Job& job : jobs) {
-        allConverted = allConverted && job.size.has_value();
-        if (options.sizeOnly && job.size) {
-            // One picture gives the bare number, for scripts; several are labelled, like wc.
-            const std::string text = jobs.size() == 1
-                                         ? std::to_string(*job.size) + "\n"
-                                         : std::to_string(*job.size) + " " + job.picture + "\n";
+        allConverted = allConverted && job.result.has_value();
+        if (options.sizeOnly && job.result) {
+            // One picture gives the bare number, for scripts; several are labelled, like wc. A
+            // lossy table adds its bytes and error as name=value fields after the number.
+            std::string text = std::to_string(job.result->characters);
+            if (const auto& lossy = job.result->lossy) {
+                text += " bytes=" + std::to_string(lossy->bytes) +
+                        " mean=" + decimalText(lossy->error.mean) +
+                        " p99=" + decimalText(lossy->error.percentile99);
+            }
+            text += jobs.size() == 1 ? "\n" : " " + job.picture + "\n";
             std::fputs(text.c_str(), stdout);
         }
     }

@@ -22,6 +22,16 @@ Options:
                           across columns and rows
   --scale N               compact mode: every pixel becomes N x N CSS pixels
                           (1 to 100; default 1)
+  --max-bytes N           compact mode: the most bytes the output may take,
+                          line ends included (k for thousands: 95k); the
+                          exact table when it fits, else colours change as
+                          little as it takes to fit
+  --tolerance D           compact mode: neighbouring pixels whose colours
+                          differ by at most D may share a cell (CIEDE2000,
+                          0 to 100; about 1 is a just visible difference);
+                          with --max-bytes, the most they may differ to fit
+  --preview FILE.png      with --max-bytes or --tolerance, write the picture
+                          as the table shows it
   --icon-size N           of an icon, convert the N x N image (1 to 256)
                           instead of the largest; other pictures ignore it
   --page                  a whole HTML5 document that opens in a browser as
@@ -38,6 +48,10 @@ Options:
                           are converted in parallel
   --size                  print each output's size (characters without line
                           ends, as the window's caption shows) instead of it
+                          and, with --max-bytes or --tolerance, its bytes
+                          and CIEDE2000 error: 94210 bytes=94602 mean=0.84
+                          p99=3.10 (mean and 99th percentile over the
+                          pixels that are not the background)
   -q, --quiet             no progress bar
   -v, --verbose           a line on standard error for each picture converted
   -h, --help              print this help and exit
@@ -54,6 +68,10 @@ To paste the table into a mail message, put it on the clipboard as HTML, which
 a mail composer pastes as the picture:
   quadrino-convert logo.png | xclip -selection clipboard -t text/html
   quadrino-convert logo.png | wl-copy --type text/html       (on Wayland)
+
+Gmail clips a message past about 102 KB. To leave room for the rest of the
+message and see what the reader will get:
+  quadrino-convert --mode compact --max-bytes 95k --preview seen.png logo.png
 
 Exit status: 0 when every picture was converted, 1 when any failed (the
 others are still converted), 2 for a usage error.

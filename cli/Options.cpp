@@ -5,7 +5,9 @@
 #include "conversion/ConversionRequest.h"
 
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string_view>
 
@@ -55,6 +57,34 @@ std::optional<quadrino::Background> parsePosition(std::string_view text) {
         return std::nullopt;
     }
     return quadrino::Background::pixel(*x, *y);
+}
+
+// A number of bytes: digits, or digits and "k" for thousands ("95k" is 95000).
+std::optional<std::int64_t> parseBytes(std::string_view text) {
+    std::int64_t factor = 1;
+    if (text.ends_with('k')) {
+        factor = 1000;
+        text.remove_suffix(1);
+    }
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 ||
+        value > std::numeric_limits<std::int64_t>::max() / factor) {
+        return std::nullopt;
+    }
+    return value * factor;
+}
+
+// A CIEDE2000 difference from 0 to the largest tolerance, written as a plain decimal.
+std::optional<double> parseTolerance(std::string_view text) {
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                              std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !(value >= 0.0 && value <= quadrino::maxTolerance)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 quadrino::Mode parseMode(const std::string& text) {
@@ -146,6 +176,29 @@ public:
                                      std::to_string(quadrino::maxScale) + ", not '" + text + "'");
                 }
                 request().scale = *scale;
+            } else if (argument == "--max-bytes") {
+                const std::string text = value();
+                const auto bytes = parseBytes(text);
+                if (!bytes) {
+                    throw UsageError("--max-bytes wants a number of bytes from 1, with k for "
+                                     "thousands (95k), not '" +
+                                     text + "'");
+                }
+                lossy().maxBytes = *bytes;
+            } else if (argument == "--tolerance") {
+                const std::string text = value();
+                const auto tolerance = parseTolerance(text);
+                if (!tolerance) {
+                    throw UsageError("--tolerance wants a CIEDE2000 difference from 0 to " +
+                                     std::to_string(static_cast<int>(quadrino::maxTolerance)) +
+                                     ", such as 2.5, not '" + text + "'");
+                }
+                lossy().tolerance = *tolerance;
+            } else if (argument == "--preview") {
+                m_options.preview = value();
+                if (m_options.preview->empty()) {
+                    throw UsageError("--preview wants a file name");
+                }
             } else if (argument == "--icon-size") {
                 // An icon directory holds sizes of 1 to 256 pixels each way.
                 const std::string text = value();
@@ -183,6 +236,16 @@ public:
         if (request().scale != 1 && request().mode != quadrino::Mode::Compact) {
             throw UsageError("--scale applies to --mode compact only");
         }
+        if (request().lossy && request().mode != quadrino::Mode::Compact) {
+            throw UsageError(std::string(request().lossy->maxBytes ? "--max-bytes" : "--tolerance") +
+                             " applies to --mode compact only");
+        }
+        if (m_options.preview && !request().lossy) {
+            throw UsageError("--preview shows the table of --max-bytes or --tolerance; give one");
+        }
+        if (m_options.preview && m_options.pictures.size() > 1) {
+            throw UsageError("--preview takes one picture");
+        }
         if (backgroundGiven && backgroundAtGiven) {
             throw UsageError("--background and --background-at cannot be used together");
         }
@@ -192,6 +255,12 @@ public:
 
 private:
     quadrino::ConversionRequest& request() { return m_options.request; }
+    quadrino::LossyCompact& lossy() {
+        if (!request().lossy) {
+            request().lossy.emplace();
+        }
+        return *request().lossy;
+    }
 
     // The option's value: after "=" when given so, else the next argument.
     std::string value() {

@@ -18,7 +18,8 @@ inline constexpr const char* standardStream = "-";
 
 struct Options {
     // The conversion asked for: --mode, --background or --background-at, --vertical,
-    // --horizontal and --scale; each job names its page after its picture.
+    // --horizontal, --scale, --max-bytes and --tolerance; each job names its page after its
+    // picture.
     quadrino::ConversionRequest request;
     bool page = false; // --page: a whole HTML document instead of a fragment
     // --icon-size: the square image of an icon to convert; without it the largest. Other
@@ -26,6 +27,8 @@ struct Options {
     std::optional<int> iconSize;
     std::string output = standardStream; // -o
     std::string outputDir;               // --output-dir; empty when not given
+    // --preview: a PNG of the picture as the lossy compact table shows it.
+    std::optional<std::string> preview;
     bool sizeOnly = false;
     Verbosity verbosity = Verbosity::Normal;
     bool help = false;

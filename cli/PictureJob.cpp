@@ -3,6 +3,7 @@
 #include "cli/PictureJob.h"
 
 #include "cli/OutputFiles.h"
+#include "cli/PreviewFile.h"
 #include "conversion/Conversions.h"
 #include "files/FileError.h"
 #include "pictures/ImageRows.h"
@@ -88,8 +89,8 @@ std::string pageTitle(const std::string& picture) {
 
 } // namespace
 
-std::int64_t runJob(const std::string& picture, const std::optional<std::string>& output,
-                    const Options& options) {
+JobResult runJob(const std::string& picture, const std::optional<std::string>& output,
+                 const Options& options) {
     const std::string pictureName = displayName(picture, "standard input");
     Source source;
     quadrino::ColorValue background = 0;
@@ -126,8 +127,9 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
             sink = std::move(replaced);
         }
         quadrino::LineWriter writer(*sink);
+        std::optional<quadrino::ReducedPicture> reduced;
         try {
-            quadrino::convert(source.picture(), request, writer);
+            reduced = quadrino::convert(source.picture(), request, writer);
         } catch (const pictures::PictureError& error) {
             // A streamed picture found damaged part of the way through. On standard output the
             // rows before the damage go out, up to the opening of the row that failed, as the
@@ -141,10 +143,22 @@ std::int64_t runJob(const std::string& picture, const std::optional<std::string>
             }
             throw JobFailure(pictureName, error.what());
         }
+        JobResult result{writer.size(), std::nullopt};
+        if (reduced) {
+            result.lossy = JobResult::Lossy{reduced->bytes, reduced->tolerance, reduced->error};
+            if (options.preview) {
+                try {
+                    const quadrino::Picture& pixels = source.picture();
+                    writePreview(*options.preview, pixels.width(), pixels.height(), reduced->pixels);
+                } catch (const files::FileError& error) {
+                    throw JobFailure(*options.preview, error.what());
+                }
+            }
+        }
         if (file != nullptr) {
             file->commit();
         }
-        return writer.size();
+        return result;
     } catch (const files::FileError& error) {
         throw JobFailure(outputName, error.what());
     } catch (const quadrino::ConversionError& error) {

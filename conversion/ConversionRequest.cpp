@@ -5,6 +5,7 @@
 #include "conversion/ColorText.h"
 
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -20,6 +21,13 @@ constexpr std::array<std::pair<Mode, std::string_view>, 4> modeNames = {{
     {Mode::Frame, "frame"},
     {Mode::Compact, "compact"},
 }};
+
+// The shortest text that reads back as the same double, e.g. "2.5" or "nan".
+std::string shortestText(double value) {
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), result.ptr);
+}
 
 } // namespace
 
@@ -63,6 +71,16 @@ std::string describe(const RequestProblem& problem) {
         return "The background pixel " + integerText(problem.x) + "," + integerText(problem.y) +
                " lies outside the " + integerText(problem.pictureWidth) + " x " +
                integerText(problem.pictureHeight) + " picture";
+    case RequestProblem::Kind::ToleranceOutOfRange:
+        return "Cannot take a tolerance of " + shortestText(problem.tolerance) +
+               ": it must be 0 to " + integerText(static_cast<int>(maxTolerance));
+    case RequestProblem::Kind::BudgetOutOfRange:
+        return "Cannot fit a table into " + std::to_string(problem.maxBytes) +
+               " bytes: the budget must be at least 1 byte";
+    case RequestProblem::Kind::BudgetUnreachable:
+        return "Cannot fit the table into " + std::to_string(problem.maxBytes) +
+               " bytes: the smallest it reaches is " + std::to_string(problem.smallestBytes) +
+               " bytes";
     }
     return "Cannot convert the picture";
 }
@@ -99,6 +117,20 @@ std::optional<RequestProblem> checkRequest(const ConversionRequest& request,
         RequestProblem problem = problemWith(RequestProblem::Kind::ScaleOutOfRange, picture);
         problem.scale = request.scale;
         return problem;
+    }
+    if (request.mode == Mode::Compact && request.lossy) {
+        const LossyCompact& lossy = *request.lossy;
+        // Written so that a NaN fails it too.
+        if (lossy.tolerance && !(*lossy.tolerance >= 0.0 && *lossy.tolerance <= maxTolerance)) {
+            RequestProblem problem = problemWith(RequestProblem::Kind::ToleranceOutOfRange, picture);
+            problem.tolerance = *lossy.tolerance;
+            return problem;
+        }
+        if (lossy.maxBytes && *lossy.maxBytes < 1) {
+            RequestProblem problem = problemWith(RequestProblem::Kind::BudgetOutOfRange, picture);
+            problem.maxBytes = *lossy.maxBytes;
+            return problem;
+        }
     }
     // The frame reads no pixel, so it has no use for the background's.
     if (request.mode == Mode::Frame) {

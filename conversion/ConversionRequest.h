@@ -5,6 +5,7 @@
 #include "conversion/ColorValue.h"
 #include "conversion/Picture.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -75,6 +76,21 @@ int randomClassNumber();
 // The largest number of CSS pixels per picture pixel, each way, that the compact table takes.
 inline constexpr int maxScale = 100;
 
+// The largest CIEDE2000 tolerance of a lossy compact table: that of black against white.
+inline constexpr double maxTolerance = 100.0;
+
+// A compact table allowed to stray from the picture's exact colours to be smaller: neighbouring
+// pixels of nearly the same colour may then share one cell (see ColorReduction).
+struct LossyCompact {
+    // Pixels whose CIEDE2000 difference is at most this may share a cell: the tolerance used
+    // when no budget is given, and the largest the search may reach when one is. Without it, a
+    // budget may take any tolerance up to maxTolerance.
+    std::optional<double> tolerance{};
+    // The most bytes the whole output may take, line ends included. The table is the exact one
+    // when that fits, else the one of the smallest tolerance found that fits.
+    std::optional<std::int64_t> maxBytes{};
+};
+
 // Everything one conversion is asked for. The window, the command line and the page fill one in;
 // a field that does not apply to the mode is not read.
 struct ConversionRequest {
@@ -86,6 +102,8 @@ struct ConversionRequest {
     bool percentColumnWidths = false;
     // CSS pixels per picture pixel, each way, 1 to maxScale (compact).
     int scale = 1;
+    // Colours may change within a tolerance or to fit a budget (compact).
+    std::optional<LossyCompact> lossy{};
     // A whole HTML document with this title around the table, rather than the bare fragment.
     std::optional<std::string> pageTitle{};
     // The style-sheet table's class number.
@@ -102,6 +120,12 @@ struct RequestProblem {
         ScaleOutOfRange,
         // A background pixel outside the picture.
         PixelOutsidePicture,
+        // A lossy compact table's tolerance outside 0 to maxTolerance (or not a number).
+        ToleranceOutOfRange,
+        // A budget of fewer than 1 byte.
+        BudgetOutOfRange,
+        // A budget smaller than the smallest table the largest tolerance allowed gives.
+        BudgetUnreachable,
     };
     Kind kind;
     int pictureWidth = 0;
@@ -109,12 +133,17 @@ struct RequestProblem {
     int scale = 0;
     int x = 0;
     int y = 0;
+    double tolerance = 0.0;
+    // The budget asked for, and the smallest output that could be reached.
+    std::int64_t maxBytes = 0;
+    std::int64_t smallestBytes = 0;
 };
 
 // The problem in plain English, e.g. "Cannot scale by 0: the scale must be 1 to 100".
 std::string describe(const RequestProblem& problem);
 
-// Raised by a conversion handed a request that checkRequest() refuses, before anything is written.
+// Raised by a conversion handed a request that checkRequest() refuses, or whose budget cannot be
+// met, before anything is written.
 class ConversionError : public std::invalid_argument {
 public:
     explicit ConversionError(const RequestProblem& problem)

@@ -2,12 +2,17 @@
 
 #include "conversion/Conversions.h"
 
+#include "conversion/BudgetSearch.h"
+#include "conversion/ColorReduction.h"
 #include "conversion/ColorText.h"
 #include "conversion/CompactLayout.h"
 #include "conversion/CompactRows.h"
 #include "conversion/ConversionLines.h"
 #include "conversion/ConversionSteps.h"
 #include "conversion/PageDocument.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace quadrino {
 
@@ -40,14 +45,71 @@ void end(LineWriter& writer) {
     writer.finish();
 }
 
+// Pixels held elsewhere, read as a picture without a copy.
+class PixelView final : public Picture {
+public:
+    PixelView(int width, int height, const std::vector<ColorValue>& pixels)
+        : Picture(width, height)
+        , m_pixels(pixels) {}
+
+    void readRow(int y, ColorValue* out) const override {
+        const auto width = static_cast<std::size_t>(this->width());
+        std::copy_n(m_pixels.begin() + static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(y)),
+                    width, out);
+    }
+
+private:
+    const std::vector<ColorValue>& m_pixels;
+};
+
+// Counts the bytes handed to it and keeps none.
+class CountingSink final : public ByteSink {
+public:
+    void write(const char*, std::size_t size) override { m_bytes += static_cast<std::int64_t>(size); }
+    std::int64_t bytes() const { return m_bytes; }
+
+private:
+    std::int64_t m_bytes = 0;
+};
+
 template <class Lines>
-void convertInto(const Picture& picture, const ConversionRequest& request, Lines& lines) {
+std::optional<ReducedPicture> convertInto(const Picture& picture,
+                                          const ConversionRequest& request, Lines& lines);
+
+// The lossy compact table: the picture reduced as the request asks, then written as the exact
+// table of what it became, so the table shows the reduced picture exactly. Nothing is written
+// before the reduction is chosen.
+template <class Lines>
+ReducedPicture convertLossy(const Picture& picture, ColorValue background,
+                            const ConversionRequest& request, Lines& lines) {
+    ConversionRequest exact = request;
+    exact.lossy.reset();
+    exact.background =
+        background == noBackground ? Background::none() : Background::color(background);
+    const ColorReduction source(picture, background);
+    const auto measure = [&](const std::vector<ColorValue>& pixels) {
+        CountingSink sink;
+        LineWriter writer(sink, std::size_t{64} << 10);
+        convertInto(PixelView(source.width(), source.height(), pixels), exact, writer);
+        return sink.bytes();
+    };
+    ReducedPicture reduced = reduceToRequest(source, *request.lossy, measure);
+    convertInto(PixelView(source.width(), source.height(), reduced.pixels), exact, lines);
+    return reduced;
+}
+
+template <class Lines>
+std::optional<ReducedPicture> convertInto(const Picture& picture,
+                                          const ConversionRequest& request, Lines& lines) {
     if (const std::optional<RequestProblem> problem = checkRequest(request, picture)) {
         throw ConversionError(*problem);
     }
     // The frame reads no pixel, not even the background's.
     const ColorValue background =
         request.mode == Mode::Frame ? noBackground : backgroundColor(request, picture);
+    if (request.mode == Mode::Compact && request.lossy) {
+        return convertLossy(picture, background, request, lines);
+    }
     // Drawn before the buffer is emptied, so a source that throws leaves the last markup whole.
     const int classNumber = request.mode == Mode::StyleSheet ? request.classNumber() : 0;
     begin(lines);
@@ -70,16 +132,19 @@ void convertInto(const Picture& picture, const ConversionRequest& request, Lines
         break;
     }
     end(lines);
+    return std::nullopt;
 }
 
 } // namespace
 
-void convert(const Picture& picture, const ConversionRequest& request, OutputBuffer& buffer) {
-    convertInto(picture, request, buffer);
+std::optional<ReducedPicture> convert(const Picture& picture, const ConversionRequest& request,
+                                      OutputBuffer& buffer) {
+    return convertInto(picture, request, buffer);
 }
 
-void convert(const Picture& picture, const ConversionRequest& request, LineWriter& writer) {
-    convertInto(picture, request, writer);
+std::optional<ReducedPicture> convert(const Picture& picture, const ConversionRequest& request,
+                                      LineWriter& writer) {
+    return convertInto(picture, request, writer);
 }
 
 } // namespace quadrino

@@ -2,10 +2,13 @@
 
 #pragma once
 
+#include "conversion/BudgetSearch.h"
 #include "conversion/ConversionRequest.h"
 #include "conversion/LineWriter.h"
 #include "conversion/OutputBuffer.h"
 #include "conversion/Picture.h"
+
+#include <optional>
 
 namespace quadrino {
 
@@ -21,7 +24,13 @@ namespace quadrino {
 //
 // The compact table reads the whole picture into memory first, since its cells look down into
 // later rows; the other conversions read one row at a time.
-void convert(const Picture& picture, const ConversionRequest& request, OutputBuffer& buffer);
-void convert(const Picture& picture, const ConversionRequest& request, LineWriter& writer);
+//
+// A lossy compact request returns the picture as its table shows it, with the tolerance chosen,
+// the bytes and the error; a budget it cannot meet throws ConversionError before anything is
+// written. Other requests return nothing.
+std::optional<ReducedPicture> convert(const Picture& picture, const ConversionRequest& request,
+                                      OutputBuffer& buffer);
+std::optional<ReducedPicture> convert(const Picture& picture, const ConversionRequest& request,
+                                      LineWriter& writer);
 
 } // namespace quadrino

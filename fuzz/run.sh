@@ -10,7 +10,8 @@
 #
 # Targets: bitmap icon emf wmf contents netpbm streamed_bitmap (the command line's streamed
 # bitmap readers against whole decoding) streamed (every streamed reader, PNG and raw Netpbm too,
-# against whole decoding). The targets run side by side, each at nice 15 so other work on the
+# against whole decoding) lossy (the lossy compact table against the exact one and its own
+# markup). The targets run side by side, each at nice 15 so other work on the
 # machine goes first. Each keeps its growing corpus in build/fuzz/corpus/TARGET (fed
 # back in on the next run, so runs add up) and its log in build/fuzz/logs/TARGET.log; an input
 # that crashes, hangs or runs out of memory lands in build/fuzz/artifacts/TARGET/ and belongs,
@@ -18,7 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(bitmap icon emf wmf contents netpbm streamed_bitmap streamed)
+all_targets=(bitmap icon emf wmf contents netpbm streamed_bitmap streamed lossy)
 build=build/fuzz
 bmpsuite=tests/data/bmpsuite
 
@@ -48,6 +49,11 @@ write_seeds() {
     # The streamed readers' differential starts from every picture the contents fuzzer starts from.
     mkdir -p "$build/seeds/streamed"
     cp "$build/seeds/contents"/* "$build/seeds/streamed/"
+    # Small pictures with every kind of request: a few fixed ones to start from.
+    mkdir -p "$build/seeds/lossy"
+    printf '\x07\x05\x02\x05\x00\x40\x41\x45\x55\x95\xd5\xff\x00\x01\x42' >"$build/seeds/lossy/tolerance"
+    printf '\x0f\x0f\x04\x00\x10\x40\x41\x42\x43\x44\x45\x46\x47\x00\x00' >"$build/seeds/lossy/budget"
+    printf '\x03\x03\x07\x0a\x20\x00\xff\x00\xfe\x00\xfd\x00\xfc\x00' >"$build/seeds/lossy/holes"
     for target in "${all_targets[@]}"; do
         # Inputs that once failed are the most interesting starting points of all.
         cp fuzz/regressions/"$target"/* "$build/seeds/$target/" 2>/dev/null || true

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include "conversion/ColorReduction.h"
+#include "conversion/ConversionRequest.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace quadrino {
+
+// A picture as a lossy compact table shows it, and what it cost.
+struct ReducedPicture {
+    std::vector<ColorValue> pixels;
+    // The tolerance it was reduced with; 0 for the exact picture.
+    double tolerance = 0.0;
+    // The output's bytes, line ends included.
+    std::int64_t bytes = 0;
+    ReductionError error{};
+};
+
+// The bytes of the whole output for pixels of the reduction's size, as the request writes it.
+using OutputMeasure = std::function<std::int64_t(const std::vector<ColorValue>& pixels)>;
+
+// Reduces the picture as lossy asks: at its tolerance when it gives no budget; else the exact
+// picture when its table fits, or the reduction of the smallest tolerance found whose output fits.
+// Each output is measured whole, so the budget holds for the bytes written, page and line ends
+// included. The search over the tolerance interpolates in the logarithms of the tolerance and the
+// bytes, which fall nearly in a line, so a handful of measurements find the fit.
+//
+// Throws ConversionError (BudgetUnreachable) when even the largest tolerance allowed does not fit.
+ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact& lossy,
+                               const OutputMeasure& measure);
+
+} // namespace quadrino

@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#include "conversion/ColorReduction.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quadrino {
+
+namespace {
+
+// Sums CIELAB colours in double, so that a rectangle of thousands of pixels keeps its mean exact.
+struct LabSum {
+    double l = 0.0;
+    double a = 0.0;
+    double b = 0.0;
+
+    void add(const LabColor& lab) {
+        l += lab.l;
+        a += lab.a;
+        b += lab.b;
+    }
+    LabColor mean(double count) const {
+        return {static_cast<float>(l / count), static_cast<float>(a / count),
+                static_cast<float>(b / count)};
+    }
+};
+
+// The colours next to one value: one step of blue up, or down where blue is full.
+ColorValue nudged(ColorValue color) {
+    return (color & 0xFF0000u) == 0xFF0000u ? color - 0x010000u : color + 0x010000u;
+}
+
+// Grows rectangles from a seed pixel. A pixel joins when it is painted, not yet covered, and
+// within the tolerance of the seed; comparing with the seed, not with a running mean, keeps every
+// two pixels of a rectangle within twice the tolerance of each other.
+class RectangleGrower {
+public:
+    RectangleGrower(const std::vector<ColorValue>& pixels, const std::vector<LabColor>& lab,
+                    ColorValue background, double tolerance)
+        : m_pixels(pixels)
+        , m_lab(lab)
+        , m_background(background)
+        , m_tolerance(tolerance) {}
+
+    void seed(std::size_t index) {
+        m_seedLab = m_lab[index];
+        m_lastColor = m_pixels[index];
+        m_lastJoins = true;
+    }
+
+    bool joins(std::size_t index) {
+        const ColorValue color = m_pixels[index];
+        if (color == m_background) {
+            return false;
+        }
+        // Runs of one colour are common even in gradients; one difference serves the run.
+        if (color != m_lastColor) {
+            m_lastColor = color;
+            m_lastJoins = m_tolerance > 0.0 && colorDifference(m_seedLab, m_lab[index]) <= m_tolerance;
+        }
+        return m_lastJoins;
+    }
+
+private:
+    const std::vector<ColorValue>& m_pixels;
+    const std::vector<LabColor>& m_lab;
+    ColorValue m_background;
+    double m_tolerance;
+    LabColor m_seedLab{};
+    ColorValue m_lastColor = 0;
+    bool m_lastJoins = true;
+};
+
+} // namespace
+
+ColorReduction::ColorReduction(const Picture& picture, ColorValue background)
+    : m_width(picture.width())
+    , m_height(picture.height())
+    , m_background(background) {
+    const auto width = static_cast<std::size_t>(std::max(m_width, 0));
+    m_pixels.resize(width * static_cast<std::size_t>(std::max(m_height, 0)));
+    for (int y = 0; y < m_height; ++y) {
+        picture.readRow(y, m_pixels.data() + static_cast<std::size_t>(y) * width);
+    }
+    m_lab.resize(m_pixels.size());
+    ColorValue last = noBackground;
+    LabColor lastLab{};
+    for (std::size_t i = 0; i < m_pixels.size(); ++i) {
+        if (m_pixels[i] != last) {
+            last = m_pixels[i];
+            lastLab = labOf(last);
+        }
+        m_lab[i] = lastLab;
+    }
+}
+
+std::vector<ColorValue> ColorReduction::reduced(double tolerance) const {
+    std::vector<ColorValue> out = m_pixels;
+    if (tolerance <= 0.0) {
+        return out;
+    }
+    const auto width = static_cast<std::size_t>(m_width);
+    // The first row below the rectangles placed so far, column by column: rectangles are placed
+    // in scan order, so a pixel is covered exactly when its column's mark lies below it.
+    std::vector<int> coveredUntil(width, 0);
+    RectangleGrower grower(m_pixels, m_lab, m_background, tolerance);
+    for (int y = 0; y < m_height; ++y) {
+        const std::size_t rowStart = static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < m_width; ++x) {
+            const auto column = static_cast<std::size_t>(x);
+            if (coveredUntil[column] > y || !painted(rowStart + column)) {
+                continue;
+            }
+            grower.seed(rowStart + column);
+            int runWidth = 1;
+            while (x + runWidth < m_width &&
+                   coveredUntil[column + static_cast<std::size_t>(runWidth)] <= y &&
+                   grower.joins(rowStart + column + static_cast<std::size_t>(runWidth))) {
+                ++runWidth;
+            }
+            // Of the widest rectangle for each height, the one that covers the most pixels. No
+            // earlier rectangle reaches below row y in these columns, as none covers them in row y.
+            int bestWidth = runWidth;
+            int bestHeight = 1;
+            int narrowed = runWidth;
+            for (int below = y + 1; below < m_height; ++below) {
+                if (narrowed * (m_height - y) <= bestWidth * bestHeight) {
+                    break;
+                }
+                const std::size_t start = static_cast<std::size_t>(below) * width + column;
+                int reach = 0;
+                while (reach < narrowed && grower.joins(start + static_cast<std::size_t>(reach))) {
+                    ++reach;
+                }
+                if (reach == 0) {
+                    break;
+                }
+                narrowed = reach;
+                const int height = below - y + 1;
+                if (narrowed * height > bestWidth * bestHeight) {
+                    bestWidth = narrowed;
+                    bestHeight = height;
+                }
+            }
+
+            LabSum sum;
+            ColorValue first = m_pixels[rowStart + column];
+            bool oneColor = true;
+            for (int row = y; row < y + bestHeight; ++row) {
+                const std::size_t start = static_cast<std::size_t>(row) * width + column;
+                for (std::size_t i = start; i < start + static_cast<std::size_t>(bestWidth); ++i) {
+                    sum.add(m_lab[i]);
+                    oneColor = oneColor && m_pixels[i] == first;
+                }
+            }
+            ColorValue color = first;
+            if (!oneColor) {
+                color = colorOfLab(sum.mean(static_cast<double>(bestWidth) * bestHeight));
+                // A painted rectangle of the background's colour would show the page instead.
+                if (color == m_background) {
+                    color = nudged(color);
+                }
+            }
+            for (int row = y; row < y + bestHeight; ++row) {
+                const std::size_t start = static_cast<std::size_t>(row) * width + column;
+                std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(start), bestWidth, color);
+            }
+            std::fill_n(coveredUntil.begin() + x, bestWidth, y + bestHeight);
+            x += bestWidth - 1;
+        }
+    }
+    return out;
+}
+
+ReductionError ColorReduction::errorOf(const std::vector<ColorValue>& reduced) const {
+    std::vector<float> differences;
+    differences.reserve(m_pixels.size());
+    ColorValue lastFrom = noBackground;
+    ColorValue lastTo = noBackground;
+    double lastDifference = 0.0;
+    double total = 0.0;
+    for (std::size_t i = 0; i < m_pixels.size(); ++i) {
+        if (!painted(i)) {
+            continue;
+        }
+        double difference = 0.0;
+        if (reduced[i] != m_pixels[i]) {
+            if (reduced[i] != lastTo || m_pixels[i] != lastFrom) {
+                lastFrom = m_pixels[i];
+                lastTo = reduced[i];
+                lastDifference = colorDifference(m_lab[i], labOf(reduced[i]));
+            }
+            difference = lastDifference;
+        }
+        total += difference;
+        differences.push_back(static_cast<float>(difference));
+    }
+    if (differences.empty()) {
+        return {};
+    }
+    // The 99th percentile by the nearest-rank rule: the smallest value at least 99 in 100 of the
+    // pixels stay within.
+    const auto rank = static_cast<std::size_t>(
+        std::ceil(0.99 * static_cast<double>(differences.size()))) - 1;
+    std::nth_element(differences.begin(), differences.begin() + static_cast<std::ptrdiff_t>(rank),
+                     differences.end());
+    return {total / static_cast<double>(differences.size()), differences[rank]};
+}
+
+} // namespace quadrino

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+#pragma once
+
+#include "conversion/ColorDifference.h"
+#include "conversion/ColorValue.h"
+#include "conversion/Picture.h"
+
+#include <vector>
+
+namespace quadrino {
+
+// How far a reduced picture strays from its original, in CIEDE2000 over the painted pixels (those
+// that are not the background): the mean, and the difference that 99 in 100 of them stay within.
+struct ReductionError {
+    double mean = 0.0;
+    double percentile99 = 0.0;
+};
+
+// A picture's pixels ready to be reduced at one tolerance after another: read once, each with its
+// CIELAB colour.
+//
+// Reducing lets neighbouring pixels share one rectangle of one colour when each differs from the
+// rectangle's first pixel by at most the tolerance; the rectangle takes the mean of its pixels in
+// CIELAB. The compact table pays for rectangles, not for colours, so fewer and larger rectangles
+// are what makes it smaller. Pixels of the background (transparent holes among them) keep their
+// value and join no rectangle, and no rectangle takes the background's colour, so what shows the
+// page stays exactly what showed it before. At tolerance 0 every pixel keeps its colour.
+class ColorReduction {
+public:
+    // Reads every row of the picture.
+    ColorReduction(const Picture& picture, ColorValue background);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    const std::vector<ColorValue>& original() const { return m_pixels; }
+
+    // The pixels with rectangles merged at this tolerance, row by row.
+    std::vector<ColorValue> reduced(double tolerance) const;
+
+    // How far the reduced pixels stray from the original.
+    ReductionError errorOf(const std::vector<ColorValue>& reduced) const;
+
+private:
+    bool painted(std::size_t index) const { return m_pixels[index] != m_background; }
+
+    int m_width;
+    int m_height;
+    ColorValue m_background;
+    std::vector<ColorValue> m_pixels;
+    std::vector<LabColor> m_lab;
+};
+
+} // namespace quadrino
