@@ -14,11 +14,10 @@ namespace {
 // tolerances that fit and that do not lie this close together.
 constexpr double closeEnoughShare = 0.97;
 constexpr double closeEnoughRatio = 1.04;
-// Measurements of reduced pictures, besides the exact one and the final check of the largest
-// tolerance.
-constexpr int maxTries = 6;
-// Where the search starts: about where a careful viewer starts to see a difference.
-constexpr double firstTolerance = 1.0;
+// Measurements that narrow the bracket once a tolerance that fits is found.
+constexpr int refiningTries = 5;
+// Where the search starts, for each time the exact table is over the budget.
+constexpr double firstToleranceShare = 0.3;
 
 struct Trial {
     double tolerance;
@@ -75,51 +74,59 @@ ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact&
     }
 
     // The largest tolerance known not to fit, with its bytes, and the best fit so far.
-    std::optional<Trial> over;
+    Trial over{0.0, exact.bytes};
     std::optional<ReducedPicture> fit;
-    double tolerance = std::min(firstTolerance, largest);
-    for (int tries = 0; tries < maxTries; ++tries) {
+    auto tryAt = [&](double tolerance) {
         ReducedPicture trial = reduceAt(tolerance);
-        const Trial point{tolerance, trial.bytes};
+        // A smaller tolerance that fits is the better picture; a larger one that does not fit
+        // narrows the bracket.
         if (trial.bytes <= budget) {
-            fit = std::move(trial);
-        } else {
-            over = point;
+            if (!fit || tolerance < fit->tolerance) {
+                fit = std::move(trial);
+            }
+        } else if (tolerance > over.tolerance) {
+            over = Trial{tolerance, trial.bytes};
         }
-        if (fit && (static_cast<double>(fit->bytes) >= closeEnoughShare * static_cast<double>(budget) ||
-                    (over && fit->tolerance <= over->tolerance * closeEnoughRatio))) {
+    };
+
+    // First a tolerance that fits. Measured on gradients, it grows about in step with how far the
+    // exact table is over the budget; from there the tolerance grows at least twofold a step
+    // (bytes can stay flat for a while, as over anti-aliased edges) and at most fourfold (they
+    // can also fall off a cliff, as over noise).
+    const double overBy = static_cast<double>(exact.bytes) / static_cast<double>(budget);
+    double tolerance = std::min(firstToleranceShare * overBy, largest);
+    while (true) {
+        tryAt(tolerance);
+        if (fit || tolerance >= largest) {
             break;
         }
-        if (!fit && tolerance >= largest) {
-            break;
-        }
-        // The next tolerance: on the line through the two trials that bracket the budget, or,
-        // before one fits, on the line from the exact table through the last trial. It stays
-        // inside the bracket, a little away from its ends so that each trial narrows it.
-        const Trial low = over ? *over : Trial{tolerance, trial.bytes};
-        double next;
-        if (fit && over) {
-            const Trial high{fit->tolerance, fit->bytes};
-            next = interpolated(low, high, static_cast<double>(budget));
-            const double span = std::log(high.tolerance / low.tolerance);
-            next = std::clamp(next, low.tolerance * std::exp(0.15 * span),
-                              high.tolerance * std::exp(-0.15 * span));
-        } else if (fit) {
-            // Every trial so far fits: go down, towards the exact table.
-            next = tolerance * std::max(0.2, static_cast<double>(fit->bytes) / static_cast<double>(budget) * 0.8);
-        } else {
-            // None fits yet: bytes fall about as fast as the tolerance grows; aim a little past.
-            next = tolerance * std::max(1.5, 1.2 * static_cast<double>(point.bytes) /
-                                                  static_cast<double>(budget));
-        }
-        tolerance = std::min(next, largest);
+        const double step = 1.2 * static_cast<double>(over.bytes) / static_cast<double>(budget);
+        tolerance = std::min(tolerance * std::clamp(step, 2.0, 4.0), largest);
     }
-    if (!fit && tolerance < largest) {
-        // The tries ran out short of the largest tolerance: that one is the last word.
-        ReducedPicture trial = reduceAt(largest);
-        if (trial.bytes <= budget) {
-            fit = std::move(trial);
+    if (!fit) {
+        throw unreachable(budget);
+    }
+
+    // Then the bracket between the largest tolerance over the budget and the smallest that fits
+    // narrows: each next tolerance lies on the line through its ends in log tolerance against log
+    // bytes, kept a quarter of the bracket away from either end so that every trial narrows it.
+    for (int tries = 0; tries < refiningTries; ++tries) {
+        const bool closeEnough =
+            static_cast<double>(fit->bytes) >= closeEnoughShare * static_cast<double>(budget) ||
+            fit->tolerance <= over.tolerance * closeEnoughRatio;
+        if (closeEnough) {
+            break;
         }
+        const Trial high{fit->tolerance, fit->bytes};
+        if (over.tolerance <= 0.0) {
+            // Nothing but the exact table is known over the budget: halve towards it.
+            tryAt(high.tolerance / 2.0);
+            continue;
+        }
+        const double span = std::log(high.tolerance / over.tolerance);
+        tryAt(std::clamp(interpolated(over, high, static_cast<double>(budget)),
+                         over.tolerance * std::exp(0.25 * span),
+                         high.tolerance * std::exp(-0.25 * span)));
     }
     if (!fit) {
         throw unreachable(budget);

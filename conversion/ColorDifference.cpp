@@ -66,7 +66,49 @@ double hueAngle(double b, double a) {
     return angle < 0.0 ? angle + 360.0 : angle;
 }
 
+// DIN99o's constants (DIN 6176): the a-b plane is turned by 26 degrees and its second axis
+// squeezed, then lightness and chroma are compressed logarithmically.
+// cos and sin of 26 degrees.
+constexpr double turnCos = 0.8987940462991670;
+constexpr double turnSin = 0.4383711467890774;
+constexpr double din99Squeeze = 0.83;
+constexpr double din99LightnessScale = 303.67;
+constexpr double din99LightnessRate = 0.0039;
+constexpr double din99ChromaRate = 0.075;
+constexpr double din99ChromaScale = 0.0435;
+
 } // namespace
+
+UniformColor uniformOf(const LabColor& lab) {
+    const double e = lab.a * turnCos + lab.b * turnSin;
+    const double f = din99Squeeze * (-lab.a * turnSin + lab.b * turnCos);
+    const double g = std::sqrt(e * e + f * f);
+    const double l = din99LightnessScale * std::log1p(din99LightnessRate * lab.l);
+    if (g == 0.0) {
+        return {static_cast<float>(l), 0.0f, 0.0f};
+    }
+    const double chroma = std::log1p(din99ChromaRate * g) / din99ChromaScale;
+    // The hue is the angle of (e, f) turned back by the same 26 degrees.
+    const double x = (e * turnCos - f * turnSin) / g;
+    const double y = (e * turnSin + f * turnCos) / g;
+    return {static_cast<float>(l), static_cast<float>(chroma * x), static_cast<float>(chroma * y)};
+}
+
+LabColor labOfUniform(const UniformColor& color) {
+    const double l = std::expm1(color.l / din99LightnessScale) / din99LightnessRate;
+    const double chroma = std::sqrt(static_cast<double>(color.a) * color.a +
+                                    static_cast<double>(color.b) * color.b);
+    if (chroma == 0.0) {
+        return {static_cast<float>(l), 0.0f, 0.0f};
+    }
+    const double g = std::expm1(din99ChromaScale * chroma) / din99ChromaRate;
+    const double x = color.a / chroma;
+    const double y = color.b / chroma;
+    const double e = g * (x * turnCos + y * turnSin);
+    const double f = g * (-x * turnSin + y * turnCos) / din99Squeeze;
+    return {static_cast<float>(l), static_cast<float>(e * turnCos - f * turnSin),
+            static_cast<float>(e * turnSin + f * turnCos)};
+}
 
 LabColor labOf(ColorValue color) {
     const auto& linear = linearChannels();
@@ -94,19 +136,34 @@ ColorValue colorOfLab(const LabColor& lab) {
     return encodedChannel(red) | encodedChannel(green) << 8 | encodedChannel(blue) << 16;
 }
 
+namespace {
+
+double seventhPower(double value) {
+    const double cube = value * value * value;
+    return cube * cube * value;
+}
+
+double length(double x, double y) {
+    // hypot guards against overflow that CIELAB's small values never reach, at several times
+    // the cost.
+    return std::sqrt(x * x + y * y);
+}
+
+} // namespace
+
 // The CIEDE2000 formula as Sharma, Wu and Dalal set it out (2005), parametric factors 1.
 double colorDifference(const LabColor& first, const LabColor& second) {
     constexpr double pow25To7 = 6103515625.0; // 25^7
-    const double chroma1 = std::hypot(first.a, first.b);
-    const double chroma2 = std::hypot(second.a, second.b);
+    const double chroma1 = length(first.a, first.b);
+    const double chroma2 = length(second.a, second.b);
     const double meanChroma = (chroma1 + chroma2) / 2.0;
-    const double meanChroma7 = std::pow(meanChroma, 7.0);
+    const double meanChroma7 = seventhPower(meanChroma);
     // Greys' a axis is stretched, where the eye tells small differences apart best.
     const double g = 0.5 * (1.0 - std::sqrt(meanChroma7 / (meanChroma7 + pow25To7)));
     const double a1 = (1.0 + g) * first.a;
     const double a2 = (1.0 + g) * second.a;
-    const double c1 = std::hypot(a1, static_cast<double>(first.b));
-    const double c2 = std::hypot(a2, static_cast<double>(second.b));
+    const double c1 = length(a1, first.b);
+    const double c2 = length(a2, second.b);
     const double h1 = hueAngle(first.b, a1);
     const double h2 = hueAngle(second.b, a2);
 
@@ -139,8 +196,9 @@ double colorDifference(const LabColor& first, const LabColor& second) {
                      0.24 * std::cos(radians(2.0 * meanHue)) +
                      0.32 * std::cos(radians(3.0 * meanHue + 6.0)) -
                      0.20 * std::cos(radians(4.0 * meanHue - 63.0));
-    const double blueTurn = 30.0 * std::exp(-std::pow((meanHue - 275.0) / 25.0, 2.0));
-    const double meanC7 = std::pow(meanC, 7.0);
+    const double blueOffset = (meanHue - 275.0) / 25.0;
+    const double blueTurn = 30.0 * std::exp(-blueOffset * blueOffset);
+    const double meanC7 = seventhPower(meanC);
     const double rotation =
         -std::sin(radians(2.0 * blueTurn)) * 2.0 * std::sqrt(meanC7 / (meanC7 + pow25To7));
     const double lightOffset = (meanL - 50.0) * (meanL - 50.0);

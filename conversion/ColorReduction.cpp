@@ -32,19 +32,21 @@ ColorValue nudged(ColorValue color) {
 }
 
 // Grows rectangles from a seed pixel. A pixel joins when it is painted, not yet covered, and
-// within the tolerance of the seed; comparing with the seed, not with a running mean, keeps every
-// two pixels of a rectangle within twice the tolerance of each other.
+// within the tolerance of the seed in DIN99o; comparing with the seed, not with a running mean,
+// keeps every two pixels of a rectangle within twice the tolerance of each other.
 class RectangleGrower {
 public:
-    RectangleGrower(const std::vector<ColorValue>& pixels, const std::vector<LabColor>& lab,
-                    ColorValue background, double tolerance)
+    RectangleGrower(const std::vector<ColorValue>& pixels,
+                    const std::vector<UniformColor>& uniform, ColorValue background,
+                    double tolerance)
         : m_pixels(pixels)
-        , m_lab(lab)
+        , m_uniform(uniform)
         , m_background(background)
-        , m_tolerance(tolerance) {}
+        , m_squaredTolerance(static_cast<float>((tolerance * uniformPerCiede2000) *
+                                                (tolerance * uniformPerCiede2000))) {}
 
     void seed(std::size_t index) {
-        m_seedLab = m_lab[index];
+        m_seed = m_uniform[index];
         m_lastColor = m_pixels[index];
         m_lastJoins = true;
     }
@@ -54,20 +56,20 @@ public:
         if (color == m_background) {
             return false;
         }
-        // Runs of one colour are common even in gradients; one difference serves the run.
+        // Runs of one colour are common even in gradients; one comparison serves the run.
         if (color != m_lastColor) {
             m_lastColor = color;
-            m_lastJoins = m_tolerance > 0.0 && colorDifference(m_seedLab, m_lab[index]) <= m_tolerance;
+            m_lastJoins = squaredDistance(m_seed, m_uniform[index]) <= m_squaredTolerance;
         }
         return m_lastJoins;
     }
 
 private:
     const std::vector<ColorValue>& m_pixels;
-    const std::vector<LabColor>& m_lab;
+    const std::vector<UniformColor>& m_uniform;
     ColorValue m_background;
-    double m_tolerance;
-    LabColor m_seedLab{};
+    float m_squaredTolerance;
+    UniformColor m_seed{};
     ColorValue m_lastColor = 0;
     bool m_lastJoins = true;
 };
@@ -84,14 +86,18 @@ ColorReduction::ColorReduction(const Picture& picture, ColorValue background)
         picture.readRow(y, m_pixels.data() + static_cast<std::size_t>(y) * width);
     }
     m_lab.resize(m_pixels.size());
+    m_uniform.resize(m_pixels.size());
     ColorValue last = noBackground;
     LabColor lastLab{};
+    UniformColor lastUniform{};
     for (std::size_t i = 0; i < m_pixels.size(); ++i) {
         if (m_pixels[i] != last) {
             last = m_pixels[i];
             lastLab = labOf(last);
+            lastUniform = uniformOf(lastLab);
         }
         m_lab[i] = lastLab;
+        m_uniform[i] = lastUniform;
     }
 }
 
@@ -104,7 +110,7 @@ std::vector<ColorValue> ColorReduction::reduced(double tolerance) const {
     // The first row below the rectangles placed so far, column by column: rectangles are placed
     // in scan order, so a pixel is covered exactly when its column's mark lies below it.
     std::vector<int> coveredUntil(width, 0);
-    RectangleGrower grower(m_pixels, m_lab, m_background, tolerance);
+    RectangleGrower grower(m_pixels, m_uniform, m_background, tolerance);
     for (int y = 0; y < m_height; ++y) {
         const std::size_t rowStart = static_cast<std::size_t>(y) * width;
         for (int x = 0; x < m_width; ++x) {

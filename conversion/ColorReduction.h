@@ -21,7 +21,8 @@ struct ReductionError {
 // CIELAB colour.
 //
 // Reducing lets neighbouring pixels share one rectangle of one colour when each differs from the
-// rectangle's first pixel by at most the tolerance; the rectangle takes the mean of its pixels in
+// rectangle's first pixel by at most the tolerance, measured in DIN99o, whose distances follow
+// CIEDE2000 closely at a fraction of the cost; the rectangle takes the mean of its pixels in
 // CIELAB. The compact table pays for rectangles, not for colours, so fewer and larger rectangles
 // are what makes it smaller. Pixels of the background (transparent holes among them) keep their
 // value and join no rectangle, and no rectangle takes the background's colour, so what shows the
@@ -49,6 +50,7 @@ private:
     ColorValue m_background;
     std::vector<ColorValue> m_pixels;
     std::vector<LabColor> m_lab;
+    std::vector<UniformColor> m_uniform;
 };
 
 } // namespace quadrino

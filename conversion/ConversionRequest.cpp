@@ -8,6 +8,8 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <utility>
 
@@ -25,8 +27,21 @@ constexpr std::array<std::pair<Mode, std::string_view>, 4> modeNames = {{
 // The shortest text that reads back as the same double, e.g. "2.5" or "nan".
 std::string shortestText(double value) {
     std::array<char, 32> text{};
+#if defined(__EMSCRIPTEN__)
+    // Emscripten's libc++ has no to_chars for doubles: the fewest significant digits that read
+    // back as the value, in printf's %g form, which writes an exponent sooner than to_chars (150
+    // is "1.5e+02"). Only a tolerance out of range is written so, which the page never sends.
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text.data(), text.size(), "%.*g", digits, value);
+        if (std::strtod(text.data(), nullptr) == value) {
+            break;
+        }
+    }
+    return std::string(text.data());
+#else
     const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
     return std::string(text.data(), result.ptr);
+#endif
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "conversion/ColorDifference.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -77,6 +79,38 @@ TEST(ColorDifference, EverySrgbColourComesBackFromItsLab) {
     // Outside the gamut each channel is clamped.
     EXPECT_EQ(colorOfLab({100.0f, 0.0f, -200.0f}) & 0xFF0000u, 0xFF0000u);
     EXPECT_EQ(colorOfLab({-5.0f, 0.0f, 0.0f}), 0x000000u);
+}
+
+TEST(ColorDifference, Din99oComesBackAndTracksCiede2000) {
+    std::mt19937 random(9);
+    std::vector<double> ratios;
+    for (int i = 0; i < 20000; ++i) {
+        const ColorValue color = random() & 0xFFFFFFu;
+        const LabColor lab = labOf(color);
+        const LabColor back = labOfUniform(uniformOf(lab));
+        ASSERT_NEAR(back.l, lab.l, 1e-3);
+        ASSERT_NEAR(back.a, lab.a, 1e-3);
+        ASSERT_NEAR(back.b, lab.b, 1e-3);
+        // A neighbour a few steps away on each channel, as in a gradient or anti-aliasing.
+        const auto step = [&](unsigned shift) {
+            const int channel = static_cast<int>((color >> shift) & 0xFFu) +
+                                static_cast<int>(random() % 13) - 6;
+            return static_cast<ColorValue>(std::clamp(channel, 0, 255)) << shift;
+        };
+        const LabColor near = labOf(step(0) | step(8) | step(16));
+        const double ciede2000 = colorDifference(lab, near);
+        if (ciede2000 > 0.1) {
+            ratios.push_back(std::sqrt(squaredDistance(uniformOf(lab), uniformOf(near))) /
+                             uniformPerCiede2000 / ciede2000);
+        }
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const auto at = [&](double share) {
+        return ratios[static_cast<std::size_t>(share * static_cast<double>(ratios.size() - 1))];
+    };
+    EXPECT_NEAR(at(0.5), 1.0, 0.05);
+    EXPECT_GT(at(0.05), 0.75);
+    EXPECT_LT(at(0.95), 1.3);
 }
 
 } // namespace

@@ -224,7 +224,9 @@ TEST(LossyCompact, RectanglesTakeTheirMeanInLabAndTheErrorCountsPaintedPixels) {
 
     // Below the difference between two neighbours they stay apart.
     const ColorValue near = rgb(250, 250, 247);
-    const double between = colorDifference(labOf(paper), labOf(near));
+    const double between =
+        std::sqrt(squaredDistance(uniformOf(labOf(paper)), uniformOf(labOf(near)))) /
+        uniformPerCiede2000;
     const MemoryPicture pair = test::pictureOf({{paper, near}});
     converted(pair, compact(Background::color(white), LossyCompact{.tolerance = between * 0.99}),
               &reduced);

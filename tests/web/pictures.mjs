@@ -330,3 +330,20 @@ export function timingPicture() {
     const rgba = rgbaOf(indices, palette);
     return { name: 'timing.png', width: w, height: h, rgba, file: pngFile(w, h, rgba, false) };
 }
+
+// 96 x 64 of smooth gradients and a shaded disc: nearly every pixel a colour of its own, so the
+// exact compact table (about 125 KB) is over Gmail's clip, while neighbours differ so little
+// that a lossy table merges them into far fewer cells.
+export function gradientPicture() {
+    const [w, h] = [96, 64];
+    const rgba = new Uint8Array(w * h * 4);
+    for (let y = 0; y < h; ++y) {
+        for (let x = 0; x < w; ++x) {
+            const inDisc = (x - 60) ** 2 + (y - 30) ** 2 < 18 ** 2;
+            rgba.set(inDisc ? [230 - y, 40 + x, 60, 255]
+                : [Math.round(x * 255 / (w - 1)), Math.round(y * 255 / (h - 1)),
+                    Math.round((x + y) * 255 / (w + h - 2)), 255], (y * w + x) * 4);
+        }
+    }
+    return { name: 'gradient.png', width: w, height: h, rgba, file: pngFile(w, h, rgba, false) };
+}

@@ -5,19 +5,21 @@
 // it against quadrino-convert: every test picture is dropped on the page, converted in every mode
 // with the options of the command line, and the page's bytes must equal the command's. It also
 // checks the background taken by a click on the zoomed picture, that the preview draws the picture
-// exactly, that Copy pastes into a contenteditable editor as the markup, that a damaged file gets
-// its message while the page keeps working, and that the page makes no network request. Prints one
+// exactly, that "Fit under" gives the command's lossy table and figures and shows its picture
+// against the original, that Copy pastes into a contenteditable editor as the markup, that a
+// damaged file gets its message while the page keeps working, and that the page makes no network
+// request. Prints one
 // line per check ("ok" / "not ok") and the time the page takes to open and convert a 640 x 480
 // picture; exits 1 when any check fails.
 //
 // node web-test.mjs --browser chromium|firefox|webkit --executable PATH --page quadrino.html
 //     --convert quadrino-convert --work DIR
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { testPictures, timingPicture } from './pictures.mjs';
+import { decodePng, gradientPicture, testPictures, timingPicture } from './pictures.mjs';
 import { launchPuppeteer, launchWebKit } from './sessions.mjs';
 
 const options = {};
@@ -122,6 +124,11 @@ async function setControls(page, settings) {
         $('horizontal').checked = s.horizontal;
         $('scale').value = String(s.scale);
         $('page').checked = s.page;
+        $('fit').value = s.fit || 'exact';
+        if (s.size) {
+            $('fit-size').value = s.size;
+            $('fit-unit').value = s.unit;
+        }
         document.querySelector(`input[name=background][value=${s.background}]`).checked = true;
         if (s.color) {
             $('bg-color').value = s.color;
@@ -143,6 +150,7 @@ function commandArguments(settings) {
     if (settings.horizontal) args.push('--horizontal');
     if (settings.mode === 3) args.push('--scale', String(settings.scale));
     if (settings.page) args.push('--page');
+    if (settings.budget) args.push('--max-bytes', String(settings.budget));
     if (settings.background === 'none') args.push('--background', 'none');
     if (settings.background === 'color') args.push('--background', settings.color.slice(1));
     if (settings.background === 'pixel') args.push('--background-at', settings.at.join(','));
@@ -356,6 +364,171 @@ async function keyboardChoosesPixel(page) {
     check(/click a pixel/.test(label || ''), 'the picture has a label for screen readers', label);
 }
 
+// Lossy compact tables of a picture of gradients, over the Gmail preset and sizes of the reader's
+// own: the page must write quadrino-convert's bytes for the same budget and show its --size
+// figures.
+const fitCases = [
+    { label: 'Gmail preset', fit: 'gmail', budget: 100000 },
+    { label: '20 KB of my own', fit: 'custom', size: '20', unit: '1000', budget: 20000 },
+    { label: '5000 bytes of my own', fit: 'custom', size: '5000', unit: '1', budget: 5000, compare: true },
+    { label: '200 KB, which the exact table fits', fit: 'custom', size: '200', unit: '1000', budget: 200000 },
+];
+
+// The picture area as drawn: each of the two canvases with its place on the screen, or null
+// where it is not shown.
+async function shownCanvases(page) {
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const places = await page.evaluate(() => {
+        document.getElementById('canvas-box').scrollIntoView({ block: 'center', inline: 'center' });
+        const place = (id) => {
+            const box = document.getElementById(id).getBoundingClientRect();
+            return box.width > 0 ? { x: box.left, y: box.top, width: box.width, height: box.height } : null;
+        };
+        return { original: place('picture'), reduced: place('reduced') };
+    });
+    const shot = await page.shot({ x: 0, y: 0, width: 4000, height: 4000 });
+    return { ...places, shot };
+}
+
+// How many screen pixels of the canvas at `place` differ from rgba shown at `zoom`.
+function pixelsOff(shot, place, rgba, width, height, zoom) {
+    if (!place || place.width !== width * zoom || place.height !== height * zoom) {
+        return -1;
+    }
+    let off = 0;
+    for (let y = 0; y < height * zoom; ++y) {
+        for (let x = 0; x < width * zoom; ++x) {
+            const p = (Math.floor(y / zoom) * width + Math.floor(x / zoom)) * 4;
+            const s = ((Math.round(place.y) + y) * shot.width + Math.round(place.x) + x) * 4;
+            if ([0, 1, 2].some((c) => shot.pixels[s + c] !== rgba[p + c])) ++off;
+        }
+    }
+    return off;
+}
+
+// The compare control, clicked as a reader would, must show the original, the fitted table's
+// picture in its place, or both side by side, at the page's zoom.
+async function compareSwitches(page, picture, reduced) {
+    const zoom = 2;
+    await page.evaluate((z) => {
+        const select = document.getElementById('zoom');
+        select.value = String(z);
+        select.dispatchEvent(new Event('change'));
+    }, zoom);
+    const { width, height } = picture;
+    let differing = 0;
+    for (let i = 0; i < width * height * 4; i += 4) {
+        if ([0, 1, 2].some((c) => picture.rgba[i + c] !== reduced[i + c])) ++differing;
+    }
+    check(differing > width * height / 4, 'the fitted picture differs from the original (so the comparison tells them apart)',
+        `${differing} of ${width * height} pixels differ`);
+    let originalPlace = null;
+    for (const view of ['original', 'reduced', 'both']) {
+        const radio = await placeOf(page, `input[name=view][value=${view}]`);
+        await page.clickAt(radio.x + radio.width / 2, radio.y + radio.height / 2);
+        const shown = await shownCanvases(page);
+        const original = shown.original && pixelsOff(shown.shot, shown.original, picture.rgba, width, height, zoom);
+        const fitted = shown.reduced && pixelsOff(shown.shot, shown.reduced, reduced, width, height, zoom);
+        const detail = `original ${JSON.stringify(shown.original)}: ${original} pixels off; ` +
+            `fitted ${JSON.stringify(shown.reduced)}: ${fitted} pixels off`;
+        if (view === 'original') {
+            originalPlace = shown.original;
+            check(original === 0 && shown.reduced === null,
+                'compare "Original" shows the original alone, at the zoom', detail);
+        } else if (view === 'reduced') {
+            check(fitted === 0 && shown.original === null && originalPlace !== null &&
+                shown.reduced.x === originalPlace.x && shown.reduced.y === originalPlace.y,
+            'compare "Result" shows the fitted table\'s picture in the original\'s place, at the zoom', detail);
+        } else {
+            check(original === 0 && fitted === 0 && shown.reduced.x >= shown.original.x + shown.original.width,
+                'compare "Side by side" shows the original with the fitted picture to its right, at the zoom', detail);
+        }
+    }
+}
+
+async function fitUnder(page) {
+    const picture = gradientPicture();
+    const file = join(work, 'pictures', picture.name);
+    writeFileSync(file, picture.file);
+    const base = { mode: 3, vertical: false, horizontal: false, scale: 1, page: false, background: 'none' };
+    const exact = execFileSync(options.convert, [...commandArguments(base), file], { maxBuffer: 1 << 30 });
+    check(exact.length > 100000, `${picture.name}: the exact compact table is over the Gmail preset's 100000 bytes`,
+        `${exact.length} bytes`);
+    let before = await conversions(page);
+    await dropFile(page, picture.name, picture.file);
+    await conversionAfter(page, before);
+
+    for (const settings of fitCases) {
+        before = await conversions(page);
+        await setControls(page, { ...base, ...settings, send: true });
+        if (!check(await conversionAfter(page, before) === 'converted', `fit under ${settings.label}: converts`,
+            await page.evaluate(textOf, 'error'))) {
+            continue;
+        }
+        const args = commandArguments({ ...base, ...settings });
+        const ours = await markupBytes(page);
+        const theirs = execFileSync(options.convert, [...args, file], { maxBuffer: 1 << 30 });
+        check(ours.equals(theirs), `fit under ${settings.label}: the same bytes as quadrino-convert ${args.join(' ')}`,
+            ours.equals(theirs) ? '' : firstDifference(ours, theirs));
+        // quadrino-convert --size: "CHARACTERS bytes=BYTES mean=M p99=P".
+        const figures = execFileSync(options.convert, [...args, '--size', file]).toString().trim();
+        const [characters, bytes, mean, p99] = /^(\d+) bytes=(\d+) mean=([\d.]+) p99=([\d.]+)$/.exec(figures).slice(1);
+        const shown = await page.evaluate(() => [document.getElementById('size').textContent,
+            document.getElementById('fit-result').textContent, !document.getElementById('compare').hidden]);
+        const size = /Size: ([\d,]+) characters, ([\d,]+) bytes/.exec(shown[0]);
+        const fit = /: ([\d,]+) bytes\. Colour error \(CIEDE2000\): mean ([\d.]+), 99th percentile ([\d.]+)\./.exec(shown[1]);
+        const plain = (text) => text.replace(/,/g, '');
+        check(size && fit && plain(size[1]) === characters && plain(size[2]) === bytes && plain(fit[1]) === bytes &&
+            fit[2] === mean && fit[3] === p99 && shown[2],
+        `fit under ${settings.label}: the page shows quadrino-convert's figures (${figures}) and offers the comparison`,
+        JSON.stringify(shown));
+        if (settings.compare) {
+            const preview = join(work, 'fitted.png');
+            execFileSync(options.convert, [...args, '--preview', preview, file], { maxBuffer: 1 << 30 });
+            await compareSwitches(page, picture, decodePng(readFileSync(preview)).pixels);
+        }
+    }
+
+    // Budgets that cannot be met: the message with the smallest size the command reaches, and
+    // nothing left to save or compare, not even the last fit's.
+    const command = spawnSync(options.convert, [...commandArguments({ ...base, budget: 100 }), file]);
+    const smallest = /the smallest it reaches is (\d+) bytes/.exec(command.stderr.toString());
+    check(command.status !== 0 && command.stdout.length === 0 && smallest,
+        'quadrino-convert refuses a budget of 100 bytes and names the smallest size', command.stderr.toString());
+    const refusals = [
+        { label: 'an unreachable 100 bytes', size: '100', unit: '1',
+            message: smallest ? new RegExp(`into 100 bytes: the smallest it reaches is ${smallest[1]} bytes`) : /^$/ },
+        { label: 'an empty size', size: '0', unit: '1000', message: /must be at least 1 byte/ },
+    ];
+    for (const refusal of refusals) {
+        before = await conversions(page);
+        await setControls(page, { ...base, fit: 'custom', ...refusal, send: true });
+        const state = await conversionAfter(page, before);
+        const shown = await page.evaluate(() => ({
+            error: document.getElementById('error').textContent,
+            download: document.getElementById('download').disabled,
+            copy: document.getElementById('copy').disabled,
+            markup: window.quadrinoMarkup() !== null,
+            compare: !document.getElementById('compare').hidden,
+            reduced: !document.getElementById('reduced').hidden,
+            figures: document.getElementById('fit-result').textContent + document.getElementById('size').textContent,
+        }));
+        check(state === 'failed' && refusal.message.test(shown.error.replace(/,/g, '')) && shown.download &&
+            shown.copy && !shown.markup && !shown.compare && !shown.reduced && shown.figures === '',
+        `fit under ${refusal.label}: the page says so and offers nothing to save`, JSON.stringify(shown));
+    }
+
+    // Back to exact: the page's exact table again, with no comparison.
+    before = await conversions(page);
+    await setControls(page, { ...base, send: true });
+    await conversionAfter(page, before);
+    const ours = await markupBytes(page);
+    const after = await page.evaluate(() => [document.getElementById('compare').hidden,
+        document.getElementById('reduced').hidden, document.getElementById('fit-result').textContent]);
+    check(ours.equals(exact) && after[0] && after[1] && after[2] === '',
+        'fit under "exact" gives the exact table again, with nothing to compare', JSON.stringify(after));
+}
+
 async function russianTexts(browser) {
     const page = await browser.openInLanguage(pageUrl, 'ru-RU,ru;q=0.9');
     if (!page) {
@@ -364,8 +537,10 @@ async function russianTexts(browser) {
     }
     const texts = await page.evaluate(() => [document.documentElement.lang,
         document.getElementById('load').textContent, document.getElementById('convert').textContent,
-        document.getElementById('copy').textContent, document.querySelector('h1').textContent]);
-    check(JSON.stringify(texts) === JSON.stringify(['ru', 'Загрузить', 'Конвертировать', 'Копировать HTML', 'Конвертор Quadrino']),
+        document.getElementById('copy').textContent, document.querySelector('h1').textContent,
+        document.querySelector('#fit option[value=gmail]').textContent]);
+    check(JSON.stringify(texts) === JSON.stringify(['ru', 'Загрузить', 'Конвертировать', 'Копировать HTML', 'Конвертор Quadrino',
+        'Gmail (100 КБ, меньше его обрезки в 102 КБ)']),
         'a browser that prefers Russian gets the window\'s Russian captions', JSON.stringify(texts));
     await page.close();
 }
@@ -428,6 +603,7 @@ try {
     const exactPicture = pictures.find((p) => p.name === (options.browser === 'webkit' ? 'transparent.gif' : 'alpha.png'));
     await previewIsExact(page, exactPicture, { mode: 3, vertical: false, horizontal: false, scale: 3, page: false, background: 'color', color: '#ffffff' }, 'compact, scale 3');
     await keyboardChoosesPixel(page);
+    await fitUnder(page);
     await russianTexts(browser);
     if (browser.pastes) {
         await copyPastes(browser, page, pictures[0]);

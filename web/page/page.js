@@ -26,6 +26,9 @@
     // string; Download still saves it, from the pieces the worker sent.
     const previewLimit = 16 * 1024 * 1024;
     const gmailLimit = 102 * 1024;
+    // What the Gmail choice of "Fit under" asks for: under the clipping limit, with some room left
+    // for the rest of the message.
+    const gmailBudget = 100000;
 
     const state = {
         picture: null, // { name, width, height, pixels, holes }
@@ -36,6 +39,8 @@
         worker: null,
         busy: false,
         pending: false,
+        job: null, // the request in the worker, without its pixels
+        reduced: false, // whether the picture area holds a lossy table's picture to compare
     };
 
     // ---- Decoding -------------------------------------------------------------------------------
@@ -167,7 +172,7 @@
         canvas.height = bitmap.height;
         canvas.getContext('2d').drawImage(bitmap, 0, 0);
         bitmap.close();
-        applyZoom();
+        showReducedPicture(null);
         $('picture-info').textContent = say('pictureInfo',
             { name, width: state.picture.width, height: state.picture.height });
         $('bg-x').max = state.picture.width - 1;
@@ -194,10 +199,35 @@
         return Number($('zoom').value);
     }
 
+    // Both pictures, the original and the lossy table's, at the one zoom, so they compare pixel
+    // for pixel side by side or one in place of the other.
     function applyZoom() {
-        const canvas = $('picture');
-        canvas.style.width = `${canvas.width * zoom()}px`;
-        canvas.style.height = `${canvas.height * zoom()}px`;
+        for (const canvas of [$('picture'), $('reduced')]) {
+            canvas.style.width = `${canvas.width * zoom()}px`;
+            canvas.style.height = `${canvas.height * zoom()}px`;
+        }
+    }
+
+    function applyView() {
+        const view = state.reduced ? document.querySelector('input[name=view]:checked').value : 'original';
+        $('picture').hidden = view === 'reduced';
+        $('reduced').hidden = view === 'original';
+    }
+
+    // reduced: the picture a lossy table shows, as RGBA bytes of the picture's size, or null to go
+    // back to the original alone.
+    function showReducedPicture(pixels) {
+        const canvas = $('reduced');
+        state.reduced = Boolean(pixels);
+        if (pixels) {
+            canvas.width = state.job.width;
+            canvas.height = state.job.height;
+            canvas.getContext('2d').putImageData(
+                new ImageData(new Uint8ClampedArray(pixels), canvas.width, canvas.height), 0, 0);
+        }
+        $('compare').hidden = !state.reduced;
+        applyView();
+        applyZoom();
     }
 
     function hex(value) {
@@ -231,7 +261,7 @@
         convert();
     }
 
-    $('picture').addEventListener('click', (event) => {
+    function pixelClicked(event) {
         const canvas = event.currentTarget;
         if (!state.picture) {
             return;
@@ -241,7 +271,10 @@
         const y = Math.floor((event.clientY - bounds.top) * canvas.height / bounds.height);
         choosePixel(Math.min(Math.max(x, 0), canvas.width - 1),
             Math.min(Math.max(y, 0), canvas.height - 1));
-    });
+    }
+    // The lossy table's picture has the original's pixels in the same places.
+    $('picture').addEventListener('click', pixelClicked);
+    $('reduced').addEventListener('click', pixelClicked);
 
     // Arrow keys move the chosen pixel over the focused picture, as a click would choose it.
     $('picture').addEventListener('keydown', (event) => {
@@ -258,6 +291,20 @@
     });
 
     // ---- Conversion -----------------------------------------------------------------------------
+
+    // The bytes compact mode must fit under, 0 for the exact table, NaN for a size that is no size.
+    function budget() {
+        const fit = $('fit').value;
+        if ($('mode').value !== '3' || fit === 'exact') {
+            return 0;
+        }
+        if (fit === 'gmail') {
+            return gmailBudget;
+        }
+        const bytes = Math.round(Number($('fit-size').value) * Number($('fit-unit').value));
+        // Far past any table a page makes, and still a whole number of bytes for the module.
+        return bytes >= 1 ? Math.min(bytes, 1e15) : NaN;
+    }
 
     function request() {
         const picture = state.picture;
@@ -279,6 +326,9 @@
             scale: Math.min(Math.max(Number($('scale').value) | 0, 1), 100),
             page: $('page').checked,
             title: picture.name,
+            budget: budget(),
+            // No tolerance of its own: a budget may take any the search needs.
+            tolerance: -1,
         };
     }
 
@@ -322,8 +372,29 @@
         $('status').textContent = say('working');
         showError('');
         const job = request();
+        state.job = job;
+        if (Number.isNaN(job.budget)) {
+            finish();
+            refuseBudget(say('budgetInvalid'));
+            return;
+        }
         job.pixels = state.picture.pixels.slice().buffer;
         state.worker.postMessage(job, [job.pixels]);
+    }
+
+    // A fit that cannot be made: its message, and no markup, figures or picture of an earlier
+    // conversion left that could pass for its result.
+    function refuseBudget(message) {
+        state.parts = [];
+        document.body.dataset.state = 'failed';
+        $('status').textContent = '';
+        for (const id of ['size', 'gmail', 'fit-result']) {
+            $(id).textContent = '';
+        }
+        $('preview').srcdoc = '';
+        showReducedPicture(null);
+        showError(message);
+        countConversion();
     }
 
     function finish() {
@@ -339,12 +410,18 @@
             $('progress').value = message.rows / message.height;
         } else if (message.type === 'done') {
             finish();
-            showResult(message.characters);
+            showResult(message.characters, message.reduced);
+        } else if (message.type === 'failed' && message.smallest > 0) {
+            finish();
+            refuseBudget(say('budgetUnreachable',
+                { budget: grouped(state.job.budget), smallest: grouped(message.smallest) }));
         } else if (message.type === 'failed') {
             finish();
             state.parts = [];
             document.body.dataset.state = 'failed';
             $('status').textContent = '';
+            $('fit-result').textContent = '';
+            showReducedPicture(null);
             showError(say('failed', { message: message.message }));
             countConversion();
         }
@@ -354,11 +431,22 @@
         return number.toLocaleString(language === 'ru' ? 'ru-RU' : 'en-US');
     }
 
-    function showResult(characters) {
+    // Two decimals, as quadrino-convert prints tolerances and errors.
+    function decimal(number) {
+        return number.toLocaleString(language === 'ru' ? 'ru-RU' : 'en-US',
+            { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+    }
+
+    function showResult(characters, reduced) {
         state.blob = new Blob(state.parts, { type: 'text/html' });
         const elapsed = performance.now() - state.started;
         $('size').textContent = say('size', { characters: grouped(characters), bytes: grouped(state.bytes) });
         $('gmail').textContent = say(state.bytes <= gmailLimit ? 'gmailUnder' : 'gmailOver');
+        $('fit-result').textContent = reduced ? say('fitResult', {
+            tolerance: decimal(reduced.tolerance), bytes: grouped(reduced.bytes),
+            mean: decimal(reduced.mean), p99: decimal(reduced.percentile99),
+        }) : '';
+        showReducedPicture(reduced && reduced.pixels);
         $('download').disabled = false;
         if (state.bytes <= previewLimit) {
             const joined = new Uint8Array(state.bytes);
@@ -474,19 +562,32 @@
         loadPicture(file, file.name || 'clipboard');
     });
 
+    // Scale and the fit apply to compact mode only.
+    function enableModeControls() {
+        const compact = $('mode').value === '3';
+        for (const id of ['scale', 'fit', 'fit-size', 'fit-unit']) {
+            $(id).disabled = !compact;
+        }
+        $('fit-custom').hidden = $('fit').value !== 'custom';
+    }
+
     function optionsChanged() {
-        $('scale').disabled = $('mode').value !== '3';
+        enableModeControls();
         showPixel();
         convert();
     }
-    for (const id of ['mode', 'vertical', 'horizontal', 'scale', 'page', 'bg-color', 'bg-x', 'bg-y']) {
+    for (const id of ['mode', 'vertical', 'horizontal', 'scale', 'page', 'bg-color', 'bg-x', 'bg-y',
+        'fit', 'fit-size', 'fit-unit']) {
         $(id).addEventListener('change', optionsChanged);
+    }
+    for (const radio of document.querySelectorAll('input[name=view]')) {
+        radio.addEventListener('change', applyView);
     }
     for (const radio of document.querySelectorAll('input[name=background]')) {
         radio.addEventListener('change', optionsChanged);
     }
     $('zoom').addEventListener('change', applyZoom);
-    $('scale').disabled = true;
+    enableModeControls();
     // The worker compiles its WebAssembly while the reader picks a picture.
     freshWorker();
     $('picture-info').textContent = texts.noPicture;
