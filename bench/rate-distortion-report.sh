@@ -41,7 +41,7 @@ budgets=(30000 60000 100000)
 work=$(mktemp -d /dev/shm/quadrino-rd.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 bench/write-rate-distortion-pictures.sh "$work/pictures"
-# Largest first in the table: the order people would look at them in.
+# Text first, then pictures of more and more colours.
 names=(wordmark-sans wordmark-serif icon badge mascot sprite-x4 photograph)
 
 results="$work/results.tsv"
@@ -85,12 +85,17 @@ for name in "${names[@]}"; do
             ours_bytes="-$smallest" ours_mean=- ours_p99=-
         fi
 
-        # Baseline: the most colours whose table fits.
+        # Baseline: the most colours whose table fits. ImageMagick turns the white background
+        # into a near white, which the table then paints; putting the original white back made
+        # its tables larger, not smaller (near-white edge pixels no longer join the background),
+        # so the reduction is taken as it comes. Its pixels that were white are not counted in
+        # its error, as the background is not in ours.
         read -r base_n base_bytes < <(
             awk -v b="$budget" '$2 <= b && $1 > n { n = $1; s = $2 } END { print n + 0, s + 0 }' \
                 "$work/$name.sizes"
         )
         if ((base_n == 0)); then
+            # Not even 2 colours fit: the smallest table of any N, for the message.
             smallest=$(sort -k2,2n "$work/$name.sizes" | head -1 | cut -d' ' -f2)
             base_bytes="-$smallest" base_mean=- base_p99=-
         else
@@ -123,7 +128,7 @@ BEGIN {
 {
     first = $1 != last; last = $1
     ours = $5 < 0 ? "over (smallest " commas(-$5) ")" : commas($5)
-    base = $9 < 0 ? "over (N = 2: " commas(-$9) ")" : commas($9)
+    base = $9 < 0 ? "over (smallest " commas(-$9) ")" : commas($9)
     r = "—"
     if ($5 >= 0 && $9 >= 0) {
         v = ratio($6, $10)

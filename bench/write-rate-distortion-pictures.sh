@@ -23,6 +23,7 @@ for needed in "$magick" /usr/bin/pnmtopng "$fonts/NimbusSans-Bold.otf" "$fonts/C
     fi
 done
 # Plain 8-bit RGB without the time stamps ImageMagick would write, so the files are the same too.
+# shellcheck disable=SC2054 # the comma belongs to the value of -define
 png=(-alpha off -depth 8 -define png:exclude-chunks=date,time +set date:create +set date:modify)
 
 # Wordmark in a sans serif: dark blue letters on white, anti-aliased, 300 x 80.

@@ -22,7 +22,8 @@ packages=(
     # Run time
     qt6-qpa-plugins        # xcb for the desktop, offscreen for the tests; libqt6gui6 only recommends it
     fonts-urw-base35       # libwmf maps every metafile's default font to these; without them it
-                           # draws nothing at all, text or not (libwmf-0.2-7 only recommends them)
+                           # draws nothing at all, text or not (libwmf-0.2-7 only recommends them);
+                           # bench/write-rate-distortion-pictures.sh draws its wordmarks with them
     fonts-dejavu-core      # the window's font
     qt6-translations-l10n  # the file dialogs' and error box's own texts in the user's language
     qt6-image-formats-plugins  # quadrino-convert's WebP and TIFF readers, loaded by Qt at run time
@@ -42,7 +43,8 @@ packages=(
     # The Debian package: icons drawn from the SVG, its checks, dpkg-shlibdeps
     librsvg2-bin appstream lintian dpkg-dev
     # ImageMagick's RLE bitmaps for the tests; for bench/compact-size-report.sh, ImageMagick's
-    # built-in pictures, Netpbm's pamtohtmltbl and generators, and the peak memory through GNU time
+    # built-in pictures, Netpbm's pamtohtmltbl and generators, and the peak memory through GNU time;
+    # for bench/rate-distortion-report.sh, the pictures it draws and ImageMagick's colour reduction
     imagemagick netpbm time
     # Webmail sanitisers for the fidelity tests: Roundcube's washtml runs on PHP with the HTML5
     # parser Roundcube prefers (without it washtml falls back to DOMDocument and washes
