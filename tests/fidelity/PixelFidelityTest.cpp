@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <ostream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -139,9 +139,9 @@ TEST_P(BrowserFidelity, LossyCompactTableShowsItsReducedPictureExactly) {
     std::vector<Lossy> cases;
     std::vector<TestPicture> expected;
     for (TestPicture& picture : makeCompactPictures()) {
-        quadrino::ConversionRequest request{
-            .mode = quadrino::Mode::Compact,
-            .background = quadrino::Background::color(picture.background)};
+        quadrino::ConversionRequest request{.mode = quadrino::Mode::Compact,
+                                            .background =
+                                                quadrino::Background::color(picture.background)};
         OutputBuffer exact;
         quadrino::convert(picture.picture, request, exact);
         const auto exactBytes = static_cast<std::int64_t>(exact.savedText().size());
@@ -157,14 +157,14 @@ TEST_P(BrowserFidelity, LossyCompactTableShowsItsReducedPictureExactly) {
                 continue; // a picture too small to halve
             }
             const std::string name =
-                picture.name + (lossy.maxBytes ? " under " + std::to_string(*lossy.maxBytes) +
-                                                     " bytes"
-                                               : " at tolerance 4");
-            expected.push_back({name,
-                                quadrino::MemoryPicture(picture.picture.width(),
-                                                        picture.picture.height(),
-                                                        std::move(reduced->pixels)),
-                                picture.background});
+                picture.name + (lossy.maxBytes
+                                    ? " under " + std::to_string(*lossy.maxBytes) + " bytes"
+                                    : " at tolerance 4");
+            expected.push_back(
+                {name,
+                 quadrino::MemoryPicture(picture.picture.width(), picture.picture.height(),
+                                         std::move(reduced->pixels)),
+                 picture.background});
             cases.push_back({picture, lossy});
         }
     }

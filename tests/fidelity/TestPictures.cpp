@@ -499,8 +499,8 @@ TestPicture radialBadge() {
                 const auto channel = [distance](double inner, double outer) {
                     return static_cast<ColorValue>(std::lround(inner + (outer - inner) * distance));
                 };
-                picture.setPixel(x, y, channel(250, 160) | channel(190, 20) << 8 |
-                                           channel(60, 30) << 16);
+                picture.setPixel(x, y,
+                                 channel(250, 160) | channel(190, 20) << 8 | channel(60, 30) << 16);
             }
         }
     }
