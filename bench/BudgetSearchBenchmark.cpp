@@ -4,7 +4,7 @@
 // the same picture, in CPU time. The pictures are those of bench/rate-distortion-report.sh, which
 // runs this program; by hand, from a Release build:
 //   bench/write-rate-distortion-pictures.sh /tmp/rd
-//   build/release/bench/budget_search_benchmark /tmp/rd
+//   build/release/bench/budget_search_benchmark --benchmark_repetitions=3 /tmp/rd
 // (or the folder in QUADRINO_RD_PICTURES). Each picture is decoded once before any timing, so
 // only the conversion is timed; the markup goes through a line writer into a sink that keeps
 // nothing, as quadrino-convert --size writes it. After Google Benchmark's table it prints, per
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,10 +80,18 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_cpuSeconds[run.run_name.function_name] =
-                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            // With repetitions, their median stands for the benchmark: a run of under a
+            // millisecond on shared cores is easily thrown off by a neighbour's build.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || !(median || run.run_type == Run::RT_Iteration) ||
+                (!median && m_fromMedian.count(run.run_name.function_name) > 0)) {
+                continue;
             }
+            if (median) {
+                m_fromMedian.insert(run.run_name.function_name);
+            }
+            m_cpuSeconds[run.run_name.function_name] =
+                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
     }
 
@@ -115,6 +124,7 @@ public:
 
 private:
     std::map<std::string, double> m_cpuSeconds;
+    std::set<std::string> m_fromMedian;
 };
 
 } // namespace

@@ -253,5 +253,6 @@ echo "Plot written to docs/rate-distortion.svg"
 
 # CPU time: the budget search against one exact compact table of the same picture.
 echo
-"$benchmark" --benchmark_min_time=0.3 "$work/pictures" >"$work/benchmark.txt" 2>/dev/null
+"$benchmark" --benchmark_min_time=0.3 --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true "$work/pictures" >"$work/benchmark.txt" 2>/dev/null
 sed -n '/^CPU time of a budget search/,$p' "$work/benchmark.txt"
