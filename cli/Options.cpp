@@ -78,8 +78,8 @@ std::optional<std::int64_t> parseBytes(std::string_view text) {
 // A CIEDE2000 difference from 0 to the largest tolerance, written as a plain decimal.
 std::optional<double> parseTolerance(std::string_view text) {
     double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                              std::chars_format::fixed);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
         !(value >= 0.0 && value <= quadrino::maxTolerance)) {
         return std::nullopt;
@@ -199,6 +199,11 @@ public:
                 if (m_options.preview->empty()) {
                     throw UsageError("--preview wants a file name");
                 }
+                // A PNG among the markup on standard output would spoil both, and a file named
+                // "-" would surprise whoever expects "-" to mean a stream, as it does elsewhere.
+                if (*m_options.preview == standardStream) {
+                    throw UsageError("--preview wants a file name, not standard output ('-')");
+                }
             } else if (argument == "--icon-size") {
                 // An icon directory holds sizes of 1 to 256 pixels each way.
                 const std::string text = value();
@@ -237,8 +242,9 @@ public:
             throw UsageError("--scale applies to --mode compact only");
         }
         if (request().lossy && request().mode != quadrino::Mode::Compact) {
-            throw UsageError(std::string(request().lossy->maxBytes ? "--max-bytes" : "--tolerance") +
-                             " applies to --mode compact only");
+            throw UsageError(
+                std::string(request().lossy->maxBytes ? "--max-bytes" : "--tolerance") +
+                " applies to --mode compact only");
         }
         if (m_options.preview && !request().lossy) {
             throw UsageError("--preview shows the table of --max-bytes or --tolerance; give one");
