@@ -149,7 +149,8 @@ JobResult runJob(const std::string& picture, const std::optional<std::string>& o
             if (options.preview) {
                 try {
                     const quadrino::Picture& pixels = source.picture();
-                    writePreview(*options.preview, pixels.width(), pixels.height(), reduced->pixels);
+                    writePreview(*options.preview, pixels.width(), pixels.height(),
+                                 reduced->pixels);
                 } catch (const files::FileError& error) {
                     throw JobFailure(*options.preview, error.what());
                 }

@@ -47,6 +47,6 @@ struct JobResult {
 // --preview, the preview is written before the output file is put in place, and a preview that
 // cannot be written leaves the output file untouched. Throws JobFailure.
 JobResult runJob(const std::string& picture, const std::optional<std::string>& output,
-                    const Options& options);
+                 const Options& options);
 
 } // namespace cli

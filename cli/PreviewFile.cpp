@@ -5,11 +5,11 @@
 #include "files/FileError.h"
 #include "files/ReplacedFile.h"
 
+#include <cerrno>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-
-#include <cerrno>
 
 namespace cli {
 
@@ -25,10 +25,11 @@ void writePreview(const std::string& path, int width, int height,
             pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         for (int x = 0; x < width; ++x) {
             const quadrino::ColorValue value = row[x];
-            line[x] = value == quadrino::noBackground
-                          ? qRgba(0, 0, 0, 0)
-                          : qRgb(static_cast<int>(value & 0xFFu), static_cast<int>((value >> 8) & 0xFFu),
-                                 static_cast<int>((value >> 16) & 0xFFu));
+            line[x] =
+                value == quadrino::noBackground
+                    ? qRgba(0, 0, 0, 0)
+                    : qRgb(static_cast<int>(value & 0xFFu), static_cast<int>((value >> 8) & 0xFFu),
+                           static_cast<int>((value >> 16) & 0xFFu));
         }
     }
     QByteArray png;

@@ -24,8 +24,8 @@ const std::array<double, 256>& linearChannels() {
         std::array<double, 256> values{};
         for (std::size_t i = 0; i < values.size(); ++i) {
             const double channel = static_cast<double>(i) / 255.0;
-            values[i] = channel <= 0.04045 ? channel / 12.92
-                                           : std::pow((channel + 0.055) / 1.055, 2.4);
+            values[i] =
+                channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
         }
         return values;
     }();
@@ -96,8 +96,8 @@ UniformColor uniformOf(const LabColor& lab) {
 
 LabColor labOfUniform(const UniformColor& color) {
     const double l = std::expm1(color.l / din99LightnessScale) / din99LightnessRate;
-    const double chroma = std::sqrt(static_cast<double>(color.a) * color.a +
-                                    static_cast<double>(color.b) * color.b);
+    const double chroma =
+        std::sqrt(static_cast<double>(color.a) * color.a + static_cast<double>(color.b) * color.b);
     if (chroma == 0.0) {
         return {static_cast<float>(l), 0.0f, 0.0f};
     }

@@ -36,9 +36,8 @@ ColorValue nudged(ColorValue color) {
 // keeps every two pixels of a rectangle within twice the tolerance of each other.
 class RectangleGrower {
 public:
-    RectangleGrower(const std::vector<ColorValue>& pixels,
-                    const std::vector<UniformColor>& uniform, ColorValue background,
-                    double tolerance)
+    RectangleGrower(const std::vector<ColorValue>& pixels, const std::vector<UniformColor>& uniform,
+                    ColorValue background, double tolerance)
         : m_pixels(pixels)
         , m_uniform(uniform)
         , m_background(background)
@@ -207,8 +206,8 @@ ReductionError ColorReduction::errorOf(const std::vector<ColorValue>& reduced) c
     }
     // The 99th percentile by the nearest-rank rule: the smallest value at least 99 in 100 of the
     // pixels stay within.
-    const auto rank = static_cast<std::size_t>(
-        std::ceil(0.99 * static_cast<double>(differences.size()))) - 1;
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(differences.size()))) - 1;
     std::nth_element(differences.begin(), differences.begin() + static_cast<std::ptrdiff_t>(rank),
                      differences.end());
     return {total / static_cast<double>(differences.size()), differences[rank]};

@@ -137,7 +137,8 @@ std::optional<RequestProblem> checkRequest(const ConversionRequest& request,
         const LossyCompact& lossy = *request.lossy;
         // Written so that a NaN fails it too.
         if (lossy.tolerance && !(*lossy.tolerance >= 0.0 && *lossy.tolerance <= maxTolerance)) {
-            RequestProblem problem = problemWith(RequestProblem::Kind::ToleranceOutOfRange, picture);
+            RequestProblem problem =
+                problemWith(RequestProblem::Kind::ToleranceOutOfRange, picture);
             problem.tolerance = *lossy.tolerance;
             return problem;
         }

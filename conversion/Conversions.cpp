@@ -54,7 +54,8 @@ public:
 
     void readRow(int y, ColorValue* out) const override {
         const auto width = static_cast<std::size_t>(this->width());
-        std::copy_n(m_pixels.begin() + static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(y)),
+        std::copy_n(m_pixels.begin() +
+                        static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(y)),
                     width, out);
     }
 
@@ -65,7 +66,9 @@ private:
 // Counts the bytes handed to it and keeps none.
 class CountingSink final : public ByteSink {
 public:
-    void write(const char*, std::size_t size) override { m_bytes += static_cast<std::int64_t>(size); }
+    void write(const char*, std::size_t size) override {
+        m_bytes += static_cast<std::int64_t>(size);
+    }
     std::int64_t bytes() const { return m_bytes; }
 
 private:
@@ -73,8 +76,8 @@ private:
 };
 
 template <class Lines>
-std::optional<ReducedPicture> convertInto(const Picture& picture,
-                                          const ConversionRequest& request, Lines& lines);
+std::optional<ReducedPicture> convertInto(const Picture& picture, const ConversionRequest& request,
+                                          Lines& lines);
 
 // The lossy compact table: the picture reduced as the request asks, then written as the exact
 // table of what it became, so the table shows the reduced picture exactly. Nothing is written
@@ -99,8 +102,8 @@ ReducedPicture convertLossy(const Picture& picture, ColorValue background,
 }
 
 template <class Lines>
-std::optional<ReducedPicture> convertInto(const Picture& picture,
-                                          const ConversionRequest& request, Lines& lines) {
+std::optional<ReducedPicture> convertInto(const Picture& picture, const ConversionRequest& request,
+                                          Lines& lines) {
     if (const std::optional<RequestProblem> problem = checkRequest(request, picture)) {
         throw ConversionError(*problem);
     }

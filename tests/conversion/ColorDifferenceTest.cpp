@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,8 +93,8 @@ TEST(ColorDifference, Din99oComesBackAndTracksCiede2000) {
         ASSERT_NEAR(back.b, lab.b, 1e-3);
         // A neighbour a few steps away on each channel, as in a gradient or anti-aliasing.
         const auto step = [&](unsigned shift) {
-            const int channel = static_cast<int>((color >> shift) & 0xFFu) +
-                                static_cast<int>(random() % 13) - 6;
+            const int channel =
+                static_cast<int>((color >> shift) & 0xFFu) + static_cast<int>(random() % 13) - 6;
             return static_cast<ColorValue>(std::clamp(channel, 0, 255)) << shift;
         };
         const LabColor near = labOf(step(0) | step(8) | step(16));

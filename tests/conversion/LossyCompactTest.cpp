@@ -238,8 +238,8 @@ TEST(LossyCompact, RectanglesTakeTheirMeanInLabAndTheErrorCountsPaintedPixels) {
 
 TEST(LossyCompact, AMeanOfTheBackgroundsColourIsMovedOffIt) {
     // Two near-whites whose mean is white: as white they would show the page instead.
-    const MemoryPicture picture = test::pictureOf({{rgb(255, 255, 253), rgb(255, 255, 255),
-                                                    rgb(253, 255, 255)}});
+    const MemoryPicture picture =
+        test::pictureOf({{rgb(255, 255, 253), rgb(255, 255, 255), rgb(253, 255, 255)}});
     std::optional<ReducedPicture> reduced;
     converted(picture,
               compact(Background::color(rgb(255, 255, 254)), LossyCompact{.tolerance = 5.0}),
@@ -258,13 +258,17 @@ TEST(LossyCompact, RequestsOutsideTheirRangesAreRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {{.tolerance = -0.5}, RequestProblem::Kind::ToleranceOutOfRange,
+        {{.tolerance = -0.5},
+         RequestProblem::Kind::ToleranceOutOfRange,
          "Cannot take a tolerance of -0.5: it must be 0 to 100"},
-        {{.tolerance = 100.5}, RequestProblem::Kind::ToleranceOutOfRange,
+        {{.tolerance = 100.5},
+         RequestProblem::Kind::ToleranceOutOfRange,
          "Cannot take a tolerance of 100.5: it must be 0 to 100"},
-        {{.tolerance = std::nan("")}, RequestProblem::Kind::ToleranceOutOfRange,
+        {{.tolerance = std::nan("")},
+         RequestProblem::Kind::ToleranceOutOfRange,
          "Cannot take a tolerance of nan: it must be 0 to 100"},
-        {{.maxBytes = 0}, RequestProblem::Kind::BudgetOutOfRange,
+        {{.maxBytes = 0},
+         RequestProblem::Kind::BudgetOutOfRange,
          "Cannot fit a table into 0 bytes: the budget must be at least 1 byte"},
     };
     for (const Case& c : cases) {

@@ -8,8 +8,11 @@
 #include "tests/fidelity/RenderFixture.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -121,6 +124,71 @@ TEST_P(BrowserFidelity, CompactTableShowsEveryPixelExactly) {
 TEST_P(BrowserFidelity, CompactTableAtScaleThreeShowsEveryPixelAsABlock) {
     try {
         expectCompactTableExact(3);
+    } catch (const BrowserError& error) {
+        FAIL() << error.what();
+    }
+}
+
+// A lossy compact table is a picture of its own, the one its conversion reports: the browsers must
+// show exactly that picture, whether it was reduced at a fixed tolerance or to fit a budget.
+TEST_P(BrowserFidelity, LossyCompactTableShowsItsReducedPictureExactly) {
+    struct Lossy {
+        TestPicture original;
+        quadrino::LossyCompact lossy;
+    };
+    std::vector<Lossy> cases;
+    std::vector<TestPicture> expected;
+    for (TestPicture& picture : makeCompactPictures()) {
+        quadrino::ConversionRequest request{.mode = quadrino::Mode::Compact,
+                                            .background =
+                                                quadrino::Background::color(picture.background)};
+        OutputBuffer exact;
+        quadrino::convert(picture.picture, request, exact);
+        const auto exactBytes = static_cast<std::int64_t>(exact.savedText().size());
+        for (const quadrino::LossyCompact lossy :
+             {quadrino::LossyCompact{.tolerance = 4.0},
+              quadrino::LossyCompact{.maxBytes = exactBytes / 2}}) {
+            request.lossy = lossy;
+            OutputBuffer buffer;
+            std::optional<quadrino::ReducedPicture> reduced;
+            try {
+                reduced = quadrino::convert(picture.picture, request, buffer);
+            } catch (const quadrino::ConversionError&) {
+                continue; // a picture too small to halve
+            }
+            const std::string name =
+                picture.name + (lossy.maxBytes
+                                    ? " under " + std::to_string(*lossy.maxBytes) + " bytes"
+                                    : " at tolerance 4");
+            expected.push_back(
+                {name,
+                 quadrino::MemoryPicture(picture.picture.width(), picture.picture.height(),
+                                         std::move(reduced->pixels)),
+                 picture.background});
+            cases.push_back({picture, lossy});
+        }
+    }
+    try {
+        const FragmentPage page = writePage(
+            std::move(expected),
+            [&cases](const TestPicture&, int index, OutputBuffer& buffer) {
+                const Lossy& lossy = cases[static_cast<std::size_t>(index)];
+                quadrino::ConversionRequest request{
+                    .mode = quadrino::Mode::Compact,
+                    .background = quadrino::Background::color(lossy.original.background)};
+                request.lossy = lossy.lossy;
+                quadrino::convert(lossy.original.picture, request, buffer);
+            },
+            wrapper(), GetParam().sanitizer);
+        const QImage shot = screenshot(GetParam().browser, page);
+        for (std::size_t index = 0; index < page.pictures.size(); ++index) {
+            const TestPicture& picture = page.pictures[index];
+            std::string first;
+            const ReportRow row = measureHere(shot, page, index, picture.picture,
+                                              picture.background, "lossy compact", first);
+            EXPECT_EQ(row.differing, 0) << picture.name << ": " << row.differing << " of "
+                                        << row.compared << " pixels differ, first at " << first;
+        }
     } catch (const BrowserError& error) {
         FAIL() << error.what();
     }

@@ -486,6 +486,27 @@ TestPicture backgroundBelow() {
     return {"background-below", std::move(picture), palette[0]};
 }
 
+// A round badge with a radial gradient on white, the kind of picture a lossy table reduces most:
+// neighbouring pixels differ by a step or two, so cells merge once a small difference may.
+TestPicture radialBadge() {
+    const int size = 72;
+    const double centre = (size - 1) / 2.0;
+    MemoryPicture picture(size, size, 0xFFFFFF);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double distance = std::hypot(x - centre, y - centre) / centre;
+            if (distance <= 1.0) {
+                const auto channel = [distance](double inner, double outer) {
+                    return static_cast<ColorValue>(std::lround(inner + (outer - inner) * distance));
+                };
+                picture.setPixel(x, y,
+                                 channel(250, 160) | channel(190, 20) << 8 | channel(60, 30) << 16);
+            }
+        }
+    }
+    return {"radial-badge", std::move(picture), 0xFFFFFF};
+}
+
 // The smallest picture WebKit widened: a red square at the left of a white row ten times as wide.
 TestPicture squareAtTheLeft() {
     MemoryPicture picture(100, 10, 0xFFFFFF);
@@ -528,6 +549,7 @@ std::vector<TestPicture> makeCompactPictures() {
     pictures.push_back(rightAlignedText());
     pictures.push_back(backgroundBelow());
     pictures.push_back(squareAtTheLeft());
+    pictures.push_back(radialBadge());
     return pictures;
 }
 

@@ -58,8 +58,8 @@ std::string lossyDifference(std::span<const std::uint8_t> bytes) {
     const quadrino::MemoryPicture picture(width, height, pixels);
 
     quadrino::ConversionRequest request{.mode = quadrino::Mode::Compact};
-    request.background = noBackground ? quadrino::Background::none()
-                                      : quadrino::Background::color(background);
+    request.background =
+        noBackground ? quadrino::Background::none() : quadrino::Background::color(background);
     std::optional<quadrino::ReducedPicture> reduced;
     const std::string exact = markupOf(picture, request, reduced);
     request.lossy = quadrino::LossyCompact{.tolerance = 0.0};
@@ -98,7 +98,8 @@ std::string lossyDifference(std::span<const std::uint8_t> bytes) {
     try {
         int shownWidth = 0;
         int shownHeight = 0;
-        shown = quadrino::test::pixelsOf(quadrino::test::gridOf(markup), 1, shownWidth, shownHeight);
+        shown =
+            quadrino::test::pixelsOf(quadrino::test::gridOf(markup), 1, shownWidth, shownHeight);
         if (shownWidth != width || shownHeight != height) {
             return "the table is not the picture's size";
         }
