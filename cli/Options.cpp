@@ -199,6 +199,11 @@ public:
                 if (m_options.preview->empty()) {
                     throw UsageError("--preview wants a file name");
                 }
+                // A PNG among the markup on standard output would spoil both, and a file named
+                // "-" would surprise whoever expects "-" to mean a stream, as it does elsewhere.
+                if (*m_options.preview == standardStream) {
+                    throw UsageError("--preview wants a file name, not standard output ('-')");
+                }
             } else if (argument == "--icon-size") {
                 // An icon directory holds sizes of 1 to 256 pixels each way.
                 const std::string text = value();

@@ -3,18 +3,23 @@
 // End-to-end tests: the built quadrino-convert run as a separate process on real files.
 
 #include "cli/PictureJob.h"
+#include "conversion/ColorDifference.h"
 #include "conversion/Conversions.h"
 #include "pictures/ColorValueOf.h"
 #include "pictures/PictureContents.h"
 #include "platform/PictureFile.h"
 #include "tests/cli/CommandRunner.h"
+#include "tests/conversion/CompactMarkupGrid.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GifWriter.h"
 #include "tests/support/RleWriter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <regex>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QBuffer>
@@ -821,6 +826,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"StandardInputInFolder",
                   {"--output-dir", "out", "-"},
                   "standard input ('-') has no name to write under --output-dir"},
+        UsageCase{"MaxBytesInTableMode",
+                  {"--max-bytes", "95k", "photo.bmp"},
+                  "--max-bytes applies to --mode compact only"},
+        UsageCase{"MaxBytesInUpperCase",
+                  {"--mode", "compact", "--max-bytes", "95K", "photo.bmp"},
+                  "--max-bytes wants a number of bytes from 1, with k for thousands (95k), not "
+                  "'95K'"},
+        UsageCase{"PreviewWithoutLossy",
+                  {"--mode", "compact", "--preview", "seen.png", "photo.bmp"},
+                  "--preview shows the table of --max-bytes or --tolerance; give one"},
         UsageCase{"SameOutputName",
                   {"--output-dir", "out", "photo.bmp", "x/photo.png"},
                   "two pictures would both be written to 'out/photo.html'"}),
@@ -887,6 +902,269 @@ TEST_F(ConvertCommand, PageWrapsTheFragmentAndEscapesTheTitle) {
     const CommandResult size = run({"--size", "--page", "--mode", "frame", "<b>&.bmp"});
     EXPECT_EQ(size.standardOutput.toStdString(),
               std::to_string(frame.standardOutput.size() - 3 * 2) + "\n");
+}
+
+// ---- the lossy compact table ------------------------------------------------------------------
+
+using quadrino::noBackground;
+using quadrino::test::pageShows;
+
+// The picture's pixels as colour values; fully transparent ones, which the conversion reads as
+// holes, are pageShows.
+std::vector<ColorValue> pixelsOfImage(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    std::vector<ColorValue> pixels;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb rgb = argb.pixel(x, y);
+            pixels.push_back(qAlpha(rgb) == 0 ? pageShows : pictures::colorValueOf(rgb));
+        }
+    }
+    return pixels;
+}
+
+// What a browser paints for the markup (after a page's opening line, if any), picture pixel by
+// picture pixel: the background's colour where the page shows through, unless there is none.
+std::vector<ColorValue> pixelsShownBy(std::string markup, int scale, ColorValue background,
+                                      int& width, int& height) {
+    if (markup.starts_with("<!DOCTYPE")) {
+        markup.erase(0, markup.find("\r\n") + 2);
+    }
+    std::vector<ColorValue> pixels =
+        quadrino::test::pixelsOf(quadrino::test::gridOf(markup), scale, width, height);
+    if (background != noBackground) {
+        std::replace(pixels.begin(), pixels.end(), pageShows, background);
+    }
+    return pixels;
+}
+
+// The last line of --size for one lossy picture: "CHARS bytes=BYTES mean=M p99=P".
+struct LossySize {
+    long long characters = -1;
+    long long bytes = -1;
+    double mean = -1;
+    double percentile99 = -1;
+};
+
+LossySize lossySizeOf(const QByteArray& output) {
+    LossySize size;
+    const std::string text = output.toStdString();
+    std::smatch match;
+    const std::regex line(R"(^(\d+) bytes=(\d+) mean=(\d+\.\d\d) p99=(\d+\.\d\d)\n$)");
+    if (std::regex_match(text, match, line)) {
+        size = {std::stoll(match[1]), std::stoll(match[2]), std::stod(match[3]),
+                std::stod(match[4])};
+    }
+    return size;
+}
+
+// Mean and 99th percentile (nearest rank) of the CIEDE2000 difference between the picture and its
+// preview, over the pixels that are neither the background nor holes.
+std::pair<double, double> differenceOf(const std::vector<ColorValue>& picture,
+                                       const std::vector<ColorValue>& preview,
+                                       ColorValue background) {
+    std::vector<double> differences;
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        if (picture[i] != background && picture[i] != pageShows) {
+            differences.push_back(quadrino::colorDifference(quadrino::labOf(picture[i]),
+                                                            quadrino::labOf(preview[i])));
+        }
+    }
+    if (differences.empty()) {
+        return {0.0, 0.0};
+    }
+    double total = 0.0;
+    for (const double difference : differences) {
+        total += difference;
+    }
+    std::sort(differences.begin(), differences.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * differences.size())) - 1;
+    return {total / differences.size(), differences[rank]};
+}
+
+class LossyCommand : public ConvertCommand {
+protected:
+    void SetUp() override {
+        ConvertCommand::SetUp();
+        // The photograph with a transparent block, for a table without a background.
+        QImage holes = photoLikeImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 14; y < 21; ++y) {
+            for (int x = 4; x < 13; ++x) {
+                holes.setPixel(x, y, qRgba(0, 0, 0, 0));
+            }
+        }
+        ASSERT_TRUE(holes.save(path("holes.png"), "PNG"));
+    }
+
+    // The exact compact table's bytes for these options.
+    QByteArray exactTable(const QStringList& arguments) const {
+        const CommandResult result = run(QStringList{"--mode", "compact"} + arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        return result.standardOutput;
+    }
+
+    // The listing of the folder, hidden files included, to catch a stray temporary file.
+    QStringList files() const {
+        return QDir(m_dir.path())
+            .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+// Under a budget below the exact table's size, the file fits, --size tells its bytes and error,
+// and the preview is what the markup shows, pixel for pixel; its difference from the picture is
+// the error reported.
+TEST_F(LossyCommand, BudgetBelowTheExactSizeWritesATableThePreviewShows) {
+    struct Case {
+        const char* name;
+        QString picture;
+        QStringList options;
+        ColorValue background;
+        int scale;
+        QStringList lossy; // empty: a budget of two thirds of the exact table
+    };
+    for (const Case& c : std::vector<Case>{
+             {"white background", "photo.bmp", {}, white, 1, {}},
+             {"holes without background",
+              "holes.png",
+              {"--background", "none"},
+              noBackground,
+              1,
+              {}},
+             {"scaled page", "photo.bmp", {"--scale", "3", "--page"}, white, 3, {}},
+             {"tolerance alone", "photo.bmp", {}, white, 1, {"--tolerance", "4"}},
+         }) {
+        SCOPED_TRACE(c.name);
+        const QStringList options = QStringList{"--mode", "compact"} + c.options;
+        const qsizetype exact = exactTable(c.options + QStringList{c.picture}).size();
+        ASSERT_GT(exact, 3000);
+        const qsizetype budget = exact * 2 / 3;
+        const QStringList lossy =
+            c.lossy.isEmpty() ? QStringList{"--max-bytes", QString::number(budget)} : c.lossy;
+
+        const CommandResult written = run(
+            options + lossy + QStringList{"-o", "out.html", "--preview", "seen.png", c.picture});
+        ASSERT_EQ(written.exitCode, 0) << written.standardError.toStdString();
+        EXPECT_TRUE(written.standardError.isEmpty());
+        EXPECT_TRUE(written.standardOutput.isEmpty());
+        const std::string markup = readFile(path("out.html"));
+        EXPECT_LT(static_cast<qsizetype>(markup.size()), exact);
+        if (c.lossy.isEmpty()) {
+            EXPECT_LE(static_cast<qsizetype>(markup.size()), budget);
+        }
+
+        const CommandResult sized = run(options + lossy + QStringList{"--size", c.picture});
+        ASSERT_EQ(sized.exitCode, 0) << sized.standardError.toStdString();
+        const LossySize size = lossySizeOf(sized.standardOutput);
+        EXPECT_EQ(size.bytes, static_cast<long long>(markup.size()))
+            << sized.standardOutput.toStdString();
+        const auto lineEnds = std::count(markup.begin(), markup.end(), '\n');
+        EXPECT_EQ(size.characters, size.bytes - 2 * lineEnds);
+        EXPECT_GT(size.mean, 0.0);
+        EXPECT_GE(size.percentile99, size.mean);
+
+        const QImage original(path(c.picture));
+        const QImage seen(path("seen.png"));
+        ASSERT_EQ(seen.size(), original.size());
+        const std::vector<ColorValue> preview = pixelsOfImage(seen);
+        int width = 0;
+        int height = 0;
+        std::vector<ColorValue> shown;
+        try {
+            shown = pixelsShownBy(markup, c.scale, c.background, width, height);
+        } catch (const std::runtime_error& error) {
+            FAIL() << error.what();
+        }
+        EXPECT_EQ(width, original.width());
+        EXPECT_EQ(height, original.height());
+        EXPECT_TRUE(shown == preview) << "the preview is not what the table shows";
+
+        const auto [mean, percentile99] =
+            differenceOf(pixelsOfImage(original), preview, c.background);
+        EXPECT_NEAR(size.mean, mean, 0.006);
+        EXPECT_NEAR(size.percentile99, percentile99, 0.006);
+    }
+}
+
+// A budget the exact table meets, to the byte, gets the exact table, and its preview is the
+// picture; a byte less does not.
+TEST_F(LossyCommand, BudgetTheExactTableMeetsWritesTheExactTable) {
+    const QByteArray exact = exactTable({"photo.bmp"});
+    const QString exactBytes = QString::number(exact.size());
+    const CommandResult fits =
+        run({"--mode=compact", "--max-bytes", exactBytes, "--preview", "seen.png", "photo.bmp"});
+    ASSERT_EQ(fits.exitCode, 0) << fits.standardError.toStdString();
+    EXPECT_EQ(fits.standardOutput, exact);
+    EXPECT_TRUE(pixelsOfImage(QImage(path("seen.png"))) == pixelsOfImage(photoLikeImage()));
+
+    const CommandResult sized =
+        run({"--mode=compact", "--max-bytes", exactBytes, "--size", "photo.bmp"});
+    const LossySize size = lossySizeOf(sized.standardOutput);
+    EXPECT_EQ(size.bytes, exact.size()) << sized.standardOutput.toStdString();
+    EXPECT_EQ(size.mean, 0.0);
+    EXPECT_EQ(size.percentile99, 0.0);
+
+    const CommandResult under =
+        run({"--mode=compact", "--max-bytes", QString::number(exact.size() - 1), "photo.bmp"});
+    ASSERT_EQ(under.exitCode, 0) << under.standardError.toStdString();
+    EXPECT_NE(under.standardOutput, exact);
+    EXPECT_LT(under.standardOutput.size(), exact.size());
+}
+
+// A budget out of reach fails with the smallest size reached and leaves the output and the
+// preview as they were; that smallest size is itself a budget that can be met.
+TEST_F(LossyCommand, UnreachableBudgetFailsAndTouchesNoFile) {
+    write("out.html", "old contents\n");
+    write("seen.png", "old preview\n");
+    const CommandResult result = run({"--mode", "compact", "--max-bytes", "50", "-o", "out.html",
+                                      "--preview", "seen.png", "photo.bmp"});
+    EXPECT_FALSE(result.crashed);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+    const std::string error = result.standardError.toStdString();
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(error, match,
+                                 std::regex("quadrino-convert: photo\\.bmp: Cannot fit the table "
+                                            "into 50 bytes: the smallest it reaches is "
+                                            "([1-9]\\d*) bytes\n")))
+        << error;
+    const long long smallest = std::stoll(match[1]);
+    EXPECT_GT(smallest, 50);
+    EXPECT_EQ(readFile(path("out.html")), "old contents\n");
+    EXPECT_EQ(readFile(path("seen.png")), "old preview\n");
+    EXPECT_EQ(files(), (QStringList{"holes.png", "out.html", "photo.bmp", "seen.png"}));
+
+    const CommandResult reached =
+        run({"--mode=compact", "--max-bytes", QString::number(smallest), "photo.bmp"});
+    ASSERT_EQ(reached.exitCode, 0) << reached.standardError.toStdString();
+    EXPECT_LE(reached.standardOutput.size(), smallest);
+
+    const CommandResult short1 =
+        run({"--mode=compact", "--max-bytes", QString::number(smallest - 1), "photo.bmp"});
+    EXPECT_EQ(short1.exitCode, 1);
+    EXPECT_TRUE(short1.standardOutput.isEmpty());
+    EXPECT_EQ(short1.standardError.toStdString(),
+              "quadrino-convert: photo.bmp: Cannot fit the table into " +
+                  std::to_string(smallest - 1) + " bytes: the smallest it reaches is " +
+                  std::to_string(smallest) + " bytes\n");
+}
+
+// A preview that cannot be written fails under its own name, and the markup's file is not put in
+// place either.
+TEST_F(LossyCommand, UnwritablePreviewLeavesTheOutputAlone) {
+    write("out.html", "old contents\n");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder"));
+    const QStringList before = files();
+    for (const auto& [preview, reason] : std::vector<std::pair<QString, std::string>>{
+             {"nowhere/seen.png", "No such file or directory"}, {"folder", "Is a directory"}}) {
+        const CommandResult result = run({"--mode=compact", "--max-bytes=9000", "-o", "out.html",
+                                          "--preview", preview, "photo.bmp"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.standardError.toStdString(),
+                  "quadrino-convert: " + preview.toStdString() + ": " + reason + "\n");
+        EXPECT_EQ(readFile(path("out.html")), "old contents\n");
+        EXPECT_EQ(files(), before);
+        EXPECT_TRUE(QDir(path("folder")).isEmpty());
+    }
 }
 
 // ---- the atomic replace ---------------------------------------------------------------------
@@ -969,38 +1247,50 @@ TEST_F(ConvertCommand, HelpNamesEveryOptionOfTheManPageAndVersionTheProject) {
               std::string("quadrino-convert ") + QUADRINO_VERSION + "\n");
 }
 
-// The shell's way to the clipboard, for pasting into a mail message: each pipe shown by --help is
-// one of the man page's examples, word for word, and both clipboard tools are there with the HTML
-// type, without which a mail composer would paste the markup as text.
-TEST_F(ConvertCommand, HelpAndManPageShowTheSamePipesToTheClipboard) {
+// The commands --help shows are the man page's examples, word for word: the shell's way to the
+// clipboard, for pasting into a mail message, with both clipboard tools and the HTML type, without
+// which a mail composer would paste the markup as text; and the budget that keeps Gmail from
+// clipping the message, which runs as shown.
+TEST_F(ConvertCommand, HelpAndManPageShowTheSameExamples) {
     const std::string helpText = run({"--help"}).standardOutput.toStdString();
     std::string manPage = readFile(QStringLiteral(QUADRINO_MAN_PAGE));
     for (auto at = manPage.find("\\-"); at != std::string::npos; at = manPage.find("\\-", at)) {
         manPage.erase(at, 1);
     }
 
-    std::vector<std::string> pipes;
+    std::vector<std::string> commands;
     for (std::size_t start = 0, end; start < helpText.size(); start = end + 1) {
         end = helpText.find('\n', start);
         std::string line = helpText.substr(start, end - start);
-        if (line.find("| ") == std::string::npos) {
+        line.erase(0, line.find_first_not_of(' '));
+        if (line.find("| ") == std::string::npos && !line.starts_with("quadrino-convert ")) {
             continue;
         }
-        line.erase(0, line.find_first_not_of(' '));
         if (const auto note = line.find("  "); note != std::string::npos) {
             line.erase(note); // the remark after the command
         }
-        pipes.push_back(line);
+        commands.push_back(line);
         EXPECT_NE(manPage.find("\n" + line + "\n"), std::string::npos)
             << line << " is not an example of the man page";
     }
     const auto shown = [&](std::string_view command) {
-        return std::ranges::any_of(pipes, [&](const std::string& pipe) {
-            return pipe.starts_with("quadrino-convert ") && pipe.ends_with(command);
+        return std::ranges::any_of(commands, [&](const std::string& shownCommand) {
+            return shownCommand.starts_with("quadrino-convert ") && shownCommand.ends_with(command);
         });
     };
     EXPECT_TRUE(shown("| xclip -selection clipboard -t text/html"));
     EXPECT_TRUE(shown("| wl-copy --type text/html"));
+
+    const std::string gmail = "quadrino-convert --mode compact --max-bytes 95k --preview seen.png "
+                              "logo.png";
+    ASSERT_TRUE(shown(gmail));
+    ASSERT_TRUE(QFile::copy(path("photo.bmp"), path("logo.png")));
+    QStringList words = QString::fromStdString(gmail).split(' ');
+    words.removeFirst();
+    const CommandResult result = run(words);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_LE(result.standardOutput.size(), 95000);
+    EXPECT_EQ(QImage(path("seen.png")).size(), photoLikeImage().size());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "cli/Options.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,93 @@ TEST(ParseOptions, PositionsAreTwoWholeNumbers) {
     for (const std::string bad : {"1", "1,", ",1", "-1,2", "1,2,3", "a,b", "1.5,2"}) {
         EXPECT_THROW(parseOptions({"--background-at", bad, "p.bmp"}), UsageError) << bad;
     }
+}
+
+// The one line a refused command line shows, or "accepted".
+std::string refusal(const std::vector<std::string>& arguments) {
+    try {
+        parseOptions(arguments);
+    } catch (const UsageError& error) {
+        return error.what();
+    }
+    return "accepted";
+}
+
+TEST(ParseOptions, LossyCompactOptionsAreRefusedWithOneLineEach) {
+    const std::string bytesWanted =
+        "--max-bytes wants a number of bytes from 1, with k for thousands (95k), not '";
+    const std::string toleranceWanted =
+        "--tolerance wants a CIEDE2000 difference from 0 to 100, such as 2.5, not '";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {{"--max-bytes", "95k", "p.png"}, "--max-bytes applies to --mode compact only"},
+        {{"--mode", "frame", "--tolerance", "2", "p.png"},
+         "--tolerance applies to --mode compact only"},
+        {{"--tolerance=1", "--max-bytes=5k", "--mode=style-sheet", "p.png"},
+         "--max-bytes applies to --mode compact only"},
+        {{"--mode=compact", "--preview", "seen.png", "p.png"},
+         "--preview shows the table of --max-bytes or --tolerance; give one"},
+        {{"--mode=compact", "--max-bytes=95k", "--preview", "seen.png", "--size", "a.png", "b.png"},
+         "--preview takes one picture"},
+        {{"--mode=compact", "--tolerance=3", "--preview", "seen.png", "--output-dir", "out",
+          "a.png", "b.png"},
+         "--preview takes one picture"},
+        {{"--mode=compact", "--tolerance=3", "--preview=", "p.png"}, "--preview wants a file name"},
+        // "-" stands for a standard stream everywhere else; a PNG among the markup on standard
+        // output would spoil both, and a file called "-" is never what was meant.
+        {{"--mode=compact", "--tolerance=3", "--preview", "-", "-o", "t.html", "p.png"},
+         "--preview wants a file name, not standard output ('-')"},
+    };
+    // Upper-case K stays refused: GNU tools read it as 1024, and "k" here means 1000.
+    for (const std::string bad : {"", "0", "0k", "-5", "12x", "1.5k", "k", "95K", "95kk", " 95",
+                                  "+95", "99999999999999999999", "9223372036854775807k"}) {
+        cases.push_back({{"--mode=compact", "--max-bytes", bad, "p.png"}, bytesWanted + bad + "'"});
+    }
+    for (const std::string bad : {"", "nan", "inf", "-1", "100.5", "1e2", "2,5", "x"}) {
+        cases.push_back(
+            {{"--mode=compact", "--tolerance", bad, "p.png"}, toleranceWanted + bad + "'"});
+    }
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& argument : c.arguments) {
+            line += " '" + argument + "'";
+        }
+        EXPECT_EQ(refusal(c.arguments), c.message) << line;
+    }
+}
+
+TEST(ParseOptions, LossyCompactOptionsAreReadInEveryForm) {
+    EXPECT_FALSE(parseOptions({"--mode=compact", "p.png"}).request.lossy.has_value());
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::int64_t> maxBytes;
+        std::optional<double> tolerance;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--mode", "compact", "--max-bytes", "95k", "p.png"}, 95000, std::nullopt},
+             {{"--mode=compact", "--max-bytes=120000", "p.png"}, 120000, std::nullopt},
+             {{"--max-bytes", "1", "--mode", "compact", "p.png"}, 1, std::nullopt},
+             {{"--mode=compact", "--tolerance", "2.5", "p.png"}, std::nullopt, 2.5},
+             {{"--mode=compact", "--tolerance=0", "p.png"}, std::nullopt, 0.0},
+             {{"--mode=compact", "--tolerance", "100", "p.png"}, std::nullopt, 100.0},
+             {{"--tolerance", "4", "--mode=compact", "--max-bytes", "1k", "p.png"}, 1000, 4.0},
+         }) {
+        const Options options = parseOptions(c.arguments);
+        ASSERT_TRUE(options.request.lossy.has_value()) << c.arguments[1];
+        EXPECT_EQ(options.request.lossy->maxBytes, c.maxBytes) << c.arguments[1];
+        EXPECT_EQ(options.request.lossy->tolerance, c.tolerance) << c.arguments[1];
+        EXPECT_FALSE(options.preview.has_value());
+    }
+    const Options preview = parseOptions(
+        {"--mode=compact", "--max-bytes=95k", "--preview", "seen.png", "-o", "t.html", "p.png"});
+    EXPECT_EQ(preview.preview, "seen.png");
+    EXPECT_EQ(preview.output, "t.html");
+    // A file that happens to be called "-" is still reachable by its path.
+    EXPECT_EQ(parseOptions({"--mode=compact", "--tolerance=1", "--preview=./-", "p.png"}).preview,
+              "./-");
 }
 
 TEST(OutputPathFor, ReplacesTheLastExtensionOfTheName) {
