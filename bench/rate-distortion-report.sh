@@ -173,7 +173,8 @@ series = {"ours": (4, 5, "#1f5fbf", ""), "baseline": (8, 9, "#d9720b", "6,4")}
 panel_w, panel_h, columns = 250, 190, 4
 left, top, inner_w, inner_h = 46, 26, 186, 128
 x_max = 110000
-out = []
+out = ["<!-- SPDX-License-Identifier: GPL-2.0-or-later -->",
+       "<!-- Written by bench/rate-distortion-report.sh -->"]
 width = panel_w * columns
 rows_of_panels = (len(names) + columns - 1) // columns
 height = panel_h * rows_of_panels + 50
