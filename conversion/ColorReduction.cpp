@@ -84,6 +84,12 @@ ColorReduction::ColorReduction(const Picture& picture, ColorValue background)
     for (int y = 0; y < m_height; ++y) {
         picture.readRow(y, m_pixels.data() + static_cast<std::size_t>(y) * width);
     }
+}
+
+void ColorReduction::prepareColors() const {
+    if (m_lab.size() == m_pixels.size()) {
+        return;
+    }
     m_lab.resize(m_pixels.size());
     m_uniform.resize(m_pixels.size());
     ColorValue last = noBackground;
@@ -105,6 +111,7 @@ std::vector<ColorValue> ColorReduction::reduced(double tolerance) const {
     if (tolerance <= 0.0) {
         return out;
     }
+    prepareColors();
     const auto width = static_cast<std::size_t>(m_width);
     // The first row below the rectangles placed so far, column by column: rectangles are placed
     // in scan order, so a pixel is covered exactly when its column's mark lies below it.
@@ -179,6 +186,10 @@ std::vector<ColorValue> ColorReduction::reduced(double tolerance) const {
 }
 
 ReductionError ColorReduction::errorOf(const std::vector<ColorValue>& reduced) const {
+    if (reduced == m_pixels) {
+        return {};
+    }
+    prepareColors();
     std::vector<float> differences;
     differences.reserve(m_pixels.size());
     ColorValue lastFrom = noBackground;

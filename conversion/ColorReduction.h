@@ -18,7 +18,7 @@ struct ReductionError {
 };
 
 // A picture's pixels ready to be reduced at one tolerance after another: read once, each with its
-// CIELAB colour.
+// CIELAB colour. Not safe to share between threads, as the colours are worked out on first use.
 //
 // Reducing lets neighbouring pixels share one rectangle of one colour when each differs from the
 // rectangle's first pixel by at most the tolerance, measured in DIN99o, whose distances follow
@@ -44,13 +44,16 @@ public:
 
 private:
     bool painted(std::size_t index) const { return m_pixels[index] != m_background; }
+    // The CIELAB and DIN99o colours of every pixel, worked out when first needed: a budget the
+    // exact table meets needs none of them.
+    void prepareColors() const;
 
     int m_width;
     int m_height;
     ColorValue m_background;
     std::vector<ColorValue> m_pixels;
-    std::vector<LabColor> m_lab;
-    std::vector<UniformColor> m_uniform;
+    mutable std::vector<LabColor> m_lab;
+    mutable std::vector<UniformColor> m_uniform;
 };
 
 } // namespace quadrino
