@@ -143,6 +143,16 @@ double seventhPower(double value) {
     return cube * cube * value;
 }
 
+// Cosines and sines of the constant angles in CIEDE2000's hue weighting, in degrees.
+constexpr double cos30 = 0.8660254037844387;
+constexpr double sin30 = 0.5;
+constexpr double cos6 = 0.9945218953682733;
+constexpr double sin6 = 0.1045284632676535;
+constexpr double cos63 = 0.4539904997395468;
+constexpr double sin63 = 0.8910065241883679;
+constexpr double cos275 = 0.0871557427476582;
+constexpr double sin275 = -0.9961946980917455;
+
 double length(double x, double y) {
     // hypot guards against overflow that CIELAB's small values never reach, at several times
     // the cost.
@@ -151,7 +161,13 @@ double length(double x, double y) {
 
 } // namespace
 
-// The CIEDE2000 formula as Sharma, Wu and Dalal set it out (2005), parametric factors 1.
+// The CIEDE2000 formula as Sharma, Wu and Dalal set it out (2005), parametric factors 1. The
+// errors of a reduced picture take one difference per changed pixel, so the hue angles are not
+// worked out: the hue difference and the mean hue come from the chroma vectors themselves (the
+// mean hue, halfway along the shorter arc, is the direction of the sum of the two unit vectors),
+// and the cosines of its multiples from the double- and triple-angle identities. Only the blue
+// region's rotation term needs the angle in degrees; more than 90 degrees from its centre at 275
+// that term is below 3e-6 of the chroma and hue terms and is left out.
 double colorDifference(const LabColor& first, const LabColor& second) {
     constexpr double pow25To7 = 6103515625.0; // 25^7
     const double chroma1 = length(first.a, first.b);
@@ -162,45 +178,64 @@ double colorDifference(const LabColor& first, const LabColor& second) {
     const double g = 0.5 * (1.0 - std::sqrt(meanChroma7 / (meanChroma7 + pow25To7)));
     const double a1 = (1.0 + g) * first.a;
     const double a2 = (1.0 + g) * second.a;
-    const double c1 = length(a1, first.b);
-    const double c2 = length(a2, second.b);
-    const double h1 = hueAngle(first.b, a1);
-    const double h2 = hueAngle(second.b, a2);
+    const double b1 = first.b;
+    const double b2 = second.b;
+    const double c1 = length(a1, b1);
+    const double c2 = length(a2, b2);
 
     const double deltaL = static_cast<double>(second.l) - first.l;
     const double deltaC = c2 - c1;
-    double deltaHue = 0.0;
-    if (c1 * c2 != 0.0) {
-        deltaHue = h2 - h1;
-        if (deltaHue > 180.0) {
-            deltaHue -= 360.0;
-        } else if (deltaHue < -180.0) {
-            deltaHue += 360.0;
+    // The mean hue as a unit vector: that of the coloured one where the other is grey.
+    double meanX = 1.0;
+    double meanY = 0.0;
+    double deltaH = 0.0;
+    if (c1 != 0.0 && c2 != 0.0) {
+        const double x1 = a1 / c1;
+        const double y1 = b1 / c1;
+        const double x2 = a2 / c2;
+        const double y2 = b2 / c2;
+        const double cosine = std::clamp(x1 * x2 + y1 * y2, -1.0, 1.0);
+        const double sine = x1 * y2 - y1 * x2;
+        const double halfSine = std::sqrt((1.0 - cosine) / 2.0);
+        deltaH = 2.0 * std::sqrt(c1 * c2) * (sine < 0.0 ? -halfSine : halfSine);
+        const double sumX = x1 + x2;
+        const double sumY = y1 + y2;
+        const double sum = length(sumX, sumY);
+        if (sum < 1e-9) {
+            // Opposite hues: the formula's mean is the average of the two angles.
+            const double angle = radians((hueAngle(b1, a1) + hueAngle(b2, a2)) / 2.0);
+            meanX = std::cos(angle);
+            meanY = std::sin(angle);
+        } else {
+            meanX = sumX / sum;
+            meanY = sumY / sum;
         }
+    } else if (c1 != 0.0 || c2 != 0.0) {
+        const double c = c1 != 0.0 ? c1 : c2;
+        meanX = (c1 != 0.0 ? a1 : a2) / c;
+        meanY = (c1 != 0.0 ? b1 : b2) / c;
     }
-    const double deltaH = 2.0 * std::sqrt(c1 * c2) * std::sin(radians(deltaHue / 2.0));
+    const double cos2 = meanX * meanX - meanY * meanY;
+    const double sin2 = 2.0 * meanX * meanY;
+    const double cos3 = meanX * cos2 - meanY * sin2;
+    const double sin3 = meanY * cos2 + meanX * sin2;
+    const double cos4 = cos2 * cos2 - sin2 * sin2;
+    const double sin4 = 2.0 * sin2 * cos2;
+    // cos(h - 30), cos(2h), cos(3h + 6) and cos(4h - 63), h the mean hue.
+    const double t = 1.0 - 0.17 * (meanX * cos30 + meanY * sin30) + 0.24 * cos2 +
+                     0.32 * (cos3 * cos6 - sin3 * sin6) - 0.20 * (cos4 * cos63 + sin4 * sin63);
 
     const double meanL = (static_cast<double>(first.l) + second.l) / 2.0;
     const double meanC = (c1 + c2) / 2.0;
-    double meanHue = h1 + h2;
-    if (c1 * c2 != 0.0) {
-        if (std::abs(h1 - h2) <= 180.0) {
-            meanHue /= 2.0;
-        } else if (meanHue < 360.0) {
-            meanHue = (meanHue + 360.0) / 2.0;
-        } else {
-            meanHue = (meanHue - 360.0) / 2.0;
-        }
+    double rotation = 0.0;
+    if (meanX * cos275 + meanY * sin275 > 0.0) {
+        const double meanHue = hueAngle(meanY, meanX);
+        const double blueOffset = (meanHue - 275.0) / 25.0;
+        const double blueTurn = 30.0 * std::exp(-blueOffset * blueOffset);
+        const double meanC7 = seventhPower(meanC);
+        rotation =
+            -std::sin(radians(2.0 * blueTurn)) * 2.0 * std::sqrt(meanC7 / (meanC7 + pow25To7));
     }
-    const double t = 1.0 - 0.17 * std::cos(radians(meanHue - 30.0)) +
-                     0.24 * std::cos(radians(2.0 * meanHue)) +
-                     0.32 * std::cos(radians(3.0 * meanHue + 6.0)) -
-                     0.20 * std::cos(radians(4.0 * meanHue - 63.0));
-    const double blueOffset = (meanHue - 275.0) / 25.0;
-    const double blueTurn = 30.0 * std::exp(-blueOffset * blueOffset);
-    const double meanC7 = seventhPower(meanC);
-    const double rotation =
-        -std::sin(radians(2.0 * blueTurn)) * 2.0 * std::sqrt(meanC7 / (meanC7 + pow25To7));
     const double lightOffset = (meanL - 50.0) * (meanL - 50.0);
     const double weightL = 1.0 + 0.015 * lightOffset / std::sqrt(20.0 + lightOffset);
     const double weightC = 1.0 + 0.045 * meanC;

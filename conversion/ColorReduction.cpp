@@ -90,20 +90,64 @@ void ColorReduction::prepareColors() const {
     if (m_lab.size() == m_pixels.size()) {
         return;
     }
-    m_lab.resize(m_pixels.size());
-    m_uniform.resize(m_pixels.size());
-    ColorValue last = noBackground;
-    LabColor lastLab{};
-    UniformColor lastUniform{};
-    for (std::size_t i = 0; i < m_pixels.size(); ++i) {
-        if (m_pixels[i] != last) {
-            last = m_pixels[i];
-            lastLab = labOf(last);
-            lastUniform = uniformOf(lastLab);
+    // A gradient repeats its colours, though rarely next to each other, and each conversion
+    // costs three cube roots and two logarithms: a small cache indexed by the colour's bits keeps
+    // most of them.
+    struct Cached {
+        ColorValue color = noBackground;
+        LabColor lab{};
+        UniformColor uniform{};
+    };
+    constexpr std::size_t cacheSize = 4096;
+    std::vector<Cached> cache(cacheSize);
+    m_lab.reserve(m_pixels.size());
+    m_uniform.reserve(m_pixels.size());
+    for (const ColorValue color : m_pixels) {
+        Cached& slot = cache[(color ^ (color >> 12) ^ (color >> 20)) % cacheSize];
+        if (slot.color != color) {
+            slot.color = color;
+            slot.lab = labOf(color);
+            slot.uniform = uniformOf(slot.lab);
         }
-        m_lab[i] = lastLab;
-        m_uniform[i] = lastUniform;
+        m_lab.push_back(slot.lab);
+        m_uniform.push_back(slot.uniform);
     }
+}
+
+ColorValue ColorReduction::colorOf(std::size_t topLeft, int width, int height) const {
+    const auto stride = static_cast<std::size_t>(m_width);
+    const auto span = static_cast<std::size_t>(width);
+    // The colour that more than half the pixels have, found by the majority vote of Boyer and
+    // Moore and then counted: a rectangle over a flat area and a few anti-aliased pixels keeps
+    // the area's own colour, so the area stays one colour however many rectangles it takes, and
+    // its cells can still merge.
+    ColorValue candidate = m_pixels[topLeft];
+    std::size_t votes = 0;
+    LabSum sum;
+    for (std::size_t row = topLeft; row < topLeft + static_cast<std::size_t>(height) * stride;
+         row += stride) {
+        for (std::size_t i = row; i < row + span; ++i) {
+            sum.add(m_lab[i]);
+            if (votes == 0) {
+                candidate = m_pixels[i];
+            }
+            votes += m_pixels[i] == candidate ? 1 : std::size_t{0} - 1;
+        }
+    }
+    const std::size_t area = span * static_cast<std::size_t>(height);
+    std::size_t count = 0;
+    for (std::size_t row = topLeft; row < topLeft + static_cast<std::size_t>(height) * stride;
+         row += stride) {
+        count += static_cast<std::size_t>(
+            std::count(m_pixels.begin() + static_cast<std::ptrdiff_t>(row),
+                       m_pixels.begin() + static_cast<std::ptrdiff_t>(row + span), candidate));
+    }
+    if (2 * count > area) {
+        return candidate;
+    }
+    const ColorValue mean = colorOfLab(sum.mean(static_cast<double>(area)));
+    // A painted rectangle of the background's colour would show the page instead.
+    return mean == m_background ? nudged(mean) : mean;
 }
 
 std::vector<ColorValue> ColorReduction::reduced(double tolerance) const {
@@ -156,24 +200,7 @@ std::vector<ColorValue> ColorReduction::reduced(double tolerance) const {
                 }
             }
 
-            LabSum sum;
-            ColorValue first = m_pixels[rowStart + column];
-            bool oneColor = true;
-            for (int row = y; row < y + bestHeight; ++row) {
-                const std::size_t start = static_cast<std::size_t>(row) * width + column;
-                for (std::size_t i = start; i < start + static_cast<std::size_t>(bestWidth); ++i) {
-                    sum.add(m_lab[i]);
-                    oneColor = oneColor && m_pixels[i] == first;
-                }
-            }
-            ColorValue color = first;
-            if (!oneColor) {
-                color = colorOfLab(sum.mean(static_cast<double>(bestWidth) * bestHeight));
-                // A painted rectangle of the background's colour would show the page instead.
-                if (color == m_background) {
-                    color = nudged(color);
-                }
-            }
+            const ColorValue color = colorOf(rowStart + column, bestWidth, bestHeight);
             for (int row = y; row < y + bestHeight; ++row) {
                 const std::size_t start = static_cast<std::size_t>(row) * width + column;
                 std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(start), bestWidth, color);

@@ -22,11 +22,12 @@ struct ReductionError {
 //
 // Reducing lets neighbouring pixels share one rectangle of one colour when each differs from the
 // rectangle's first pixel by at most the tolerance, measured in DIN99o, whose distances follow
-// CIEDE2000 closely at a fraction of the cost; the rectangle takes the mean of its pixels in
-// CIELAB. The compact table pays for rectangles, not for colours, so fewer and larger rectangles
-// are what makes it smaller. Pixels of the background (transparent holes among them) keep their
-// value and join no rectangle, and no rectangle takes the background's colour, so what shows the
-// page stays exactly what showed it before. At tolerance 0 every pixel keeps its colour.
+// CIEDE2000 closely at a fraction of the cost. The rectangle takes the colour of more than half
+// its pixels where there is one, else the mean of its pixels in CIELAB. The compact table pays for
+// rectangles, not for colours, so fewer and larger rectangles are what makes it smaller. Pixels of
+// the background (transparent holes among them) keep their value and join no rectangle, and no
+// rectangle takes the background's colour, so what shows the page stays exactly what showed it
+// before. At tolerance 0 every pixel keeps its colour.
 class ColorReduction {
 public:
     // Reads every row of the picture.
@@ -47,6 +48,8 @@ private:
     // The CIELAB and DIN99o colours of every pixel, worked out when first needed: a budget the
     // exact table meets needs none of them.
     void prepareColors() const;
+    // The colour of the rectangle of pixels from topLeft (an index into the pixels).
+    ColorValue colorOf(std::size_t topLeft, int width, int height) const;
 
     int m_width;
     int m_height;

@@ -203,7 +203,7 @@ TEST(LossyCompact, AnUnreachableBudgetWritesNothingAndNamesTheSmallestSize) {
                                                 LossyCompact{.tolerance = 50, .maxBytes = 2000})));
 }
 
-TEST(LossyCompact, RectanglesTakeTheirMeanInLabAndTheErrorCountsPaintedPixels) {
+TEST(LossyCompact, RectanglesTakeTheirMajorityOrMeanInLabAndTheErrorCountsPaintedPixels) {
     // Black and near-white paper (lightness 98.3) share a rectangle at the largest tolerance; their
     // mean in CIELAB is the grey of lightness 49.1, 0x75 on every channel, where averaging sRGB
     // bytes would give 0x7D. The white beside them is the background and stays as it is.
@@ -221,6 +221,14 @@ TEST(LossyCompact, RectanglesTakeTheirMeanInLabAndTheErrorCountsPaintedPixels) {
     // Three painted pixels, one of them unchanged; the white ones do not count.
     EXPECT_NEAR(reduced->error.mean, (toBlack + toPaper) / 3.0, 1e-4);
     EXPECT_NEAR(reduced->error.percentile99, std::max(toBlack, toPaper), 1e-4);
+
+    // A colour that more than half the rectangle has is kept as it is: a flat area with an
+    // anti-aliased pixel at its edge stays the area's colour, so its other cells still match it.
+    const ColorValue ink = rgb(40, 60, 120);
+    const ColorValue edge = rgb(52, 70, 126);
+    converted(test::pictureOf({{ink, ink, edge}, {ink, ink, edge}}),
+              compact(Background::color(white), LossyCompact{.tolerance = 6.0}), &reduced);
+    EXPECT_EQ(reduced->pixels, std::vector<ColorValue>(6, ink));
 
     // Below the difference between two neighbours they stay apart.
     const ColorValue near = rgb(250, 250, 247);
