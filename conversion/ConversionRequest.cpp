@@ -92,6 +92,10 @@ std::string describe(const RequestProblem& problem) {
     case RequestProblem::Kind::BudgetOutOfRange:
         return "Cannot fit a table into " + std::to_string(problem.maxBytes) +
                " bytes: the budget must be at least 1 byte";
+    case RequestProblem::Kind::TooLargeForLossy:
+        return "Cannot reduce a picture of " + integerText(problem.pictureWidth) + " x " +
+               integerText(problem.pictureHeight) + " pixels: a lossy table takes at most " +
+               std::to_string(maxLossyPixels) + " pixels";
     case RequestProblem::Kind::BudgetUnreachable:
         return "Cannot fit the table into " + std::to_string(problem.maxBytes) +
                " bytes: the smallest it reaches is " + std::to_string(problem.smallestBytes) +
@@ -141,6 +145,9 @@ std::optional<RequestProblem> checkRequest(const ConversionRequest& request,
                 problemWith(RequestProblem::Kind::ToleranceOutOfRange, picture);
             problem.tolerance = *lossy.tolerance;
             return problem;
+        }
+        if (static_cast<std::int64_t>(picture.width()) * picture.height() > maxLossyPixels) {
+            return problemWith(RequestProblem::Kind::TooLargeForLossy, picture);
         }
         if (lossy.maxBytes && *lossy.maxBytes < 1) {
             RequestProblem problem = problemWith(RequestProblem::Kind::BudgetOutOfRange, picture);

@@ -79,6 +79,11 @@ inline constexpr int maxScale = 100;
 // The largest CIEDE2000 tolerance of a lossy compact table: that of black against white.
 inline constexpr double maxTolerance = 100.0;
 
+// The most pixels a lossy compact table takes: it holds each pixel's colour in three forms and
+// every tolerance tried as a picture of its own, about 40 bytes a pixel, and the pictures it is
+// for, pictures that go into mail, are far smaller.
+inline constexpr std::int64_t maxLossyPixels = std::int64_t{4096} * 4096;
+
 // A compact table allowed to stray from the picture's exact colours to be smaller: neighbouring
 // pixels of nearly the same colour may then share one cell (see ColorReduction).
 struct LossyCompact {
@@ -126,6 +131,8 @@ struct RequestProblem {
         BudgetOutOfRange,
         // A budget smaller than the smallest table the largest tolerance allowed gives.
         BudgetUnreachable,
+        // A lossy compact table of a picture of more than maxLossyPixels.
+        TooLargeForLossy,
     };
     Kind kind;
     int pictureWidth = 0;

@@ -279,6 +279,12 @@ TEST(LossyCompact, RequestsOutsideTheirRangesAreRefused) {
          RequestProblem::Kind::BudgetOutOfRange,
          "Cannot fit a table into 0 bytes: the budget must be at least 1 byte"},
     };
+    // The check reads no pixel, so a picture that cannot be read stands for a large one.
+    const test::UnreadablePicture large(4097, 4096);
+    EXPECT_EQ(describe(*checkRequest(compact(Background::color(white), LossyCompact{}), large)),
+              "Cannot reduce a picture of 4097 x 4096 pixels: a lossy table takes at most "
+              "16777216 pixels");
+    EXPECT_FALSE(checkRequest(compact(Background::color(white)), large));
     for (const Case& c : cases) {
         const auto problem = checkRequest(compact(Background::color(white), c.lossy), picture);
         ASSERT_TRUE(problem);
