@@ -96,10 +96,12 @@ inline int numberOr(const Tag& tag, const std::string& name, int fallback) {
 }
 
 inline void onlyThese(const Tag& tag, std::initializer_list<const char*> allowed) {
-    for (const auto& [name, value] : tag.attributes) {
+    // Not a structured binding: clang 14, which builds the fuzzers, cannot capture one.
+    for (const auto& attribute : tag.attributes) {
+        const std::string& name = attribute.first;
         if (std::none_of(allowed.begin(), allowed.end(),
                          [&name](const char* a) { return name == a; })) {
-            throw std::runtime_error("<" + tag.name + "> with " + name + "=" + value);
+            throw std::runtime_error("<" + tag.name + "> with " + name + "=" + attribute.second);
         }
     }
 }
