@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 #include <span>
 #include <string>
 #include <utility>
@@ -28,6 +27,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -948,12 +948,12 @@ struct LossySize {
 
 LossySize lossySizeOf(const QByteArray& output) {
     LossySize size;
-    const std::string text = output.toStdString();
-    std::smatch match;
-    const std::regex line(R"(^(\d+) bytes=(\d+) mean=(\d+\.\d\d) p99=(\d+\.\d\d)\n$)");
-    if (std::regex_match(text, match, line)) {
-        size = {std::stoll(match[1]), std::stoll(match[2]), std::stod(match[3]),
-                std::stod(match[4])};
+    static const QRegularExpression line(
+        QStringLiteral(R"(^(\d+) bytes=(\d+) mean=(\d+\.\d\d) p99=(\d+\.\d\d)\n$)"));
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(output));
+    if (match.hasMatch()) {
+        size = {match.captured(1).toLongLong(), match.captured(2).toLongLong(),
+                match.captured(3).toDouble(), match.captured(4).toDouble()};
     }
     return size;
 }
@@ -1120,14 +1120,13 @@ TEST_F(LossyCommand, UnreachableBudgetFailsAndTouchesNoFile) {
     EXPECT_FALSE(result.crashed);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.standardOutput.isEmpty());
-    const std::string error = result.standardError.toStdString();
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(error, match,
-                                 std::regex("quadrino-convert: photo\\.bmp: Cannot fit the table "
-                                            "into 50 bytes: the smallest it reaches is "
-                                            "([1-9]\\d*) bytes\n")))
-        << error;
-    const long long smallest = std::stoll(match[1]);
+    const QString error = result.standardError;
+    static const QRegularExpression message(
+        QStringLiteral("^quadrino-convert: photo\\.bmp: Cannot fit the table into 50 bytes: the "
+                       "smallest it reaches is ([1-9]\\d*) bytes\n$"));
+    const QRegularExpressionMatch match = message.match(error);
+    ASSERT_TRUE(match.hasMatch()) << error.toStdString();
+    const long long smallest = match.captured(1).toLongLong();
     EXPECT_GT(smallest, 50);
     EXPECT_EQ(readFile(path("out.html")), "old contents\n");
     EXPECT_EQ(readFile(path("seen.png")), "old preview\n");
