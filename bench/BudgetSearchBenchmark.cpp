@@ -44,12 +44,7 @@ constexpr std::int64_t budgets[] = {100000, 30000};
 MemoryPicture decoded(const QImage& image) {
     const pictures::ImageRows rows(
         image, image.hasAlphaChannel() ? pictures::ImageRows::HoleValue(background) : std::nullopt);
-    const auto width = static_cast<std::size_t>(rows.width());
-    std::vector<ColorValue> pixels(width * static_cast<std::size_t>(rows.height()));
-    for (int y = 0; y < rows.height(); ++y) {
-        rows.readRow(y, pixels.data() + static_cast<std::size_t>(y) * width);
-    }
-    return MemoryPicture(rows.width(), rows.height(), std::move(pixels));
+    return MemoryPicture(rows.width(), rows.height(), quadrino::allPixels(rows));
 }
 
 void convertRepeatedly(benchmark::State& state, const MemoryPicture& picture,

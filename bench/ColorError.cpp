@@ -11,6 +11,7 @@
 // reads them.
 
 #include "conversion/ColorDifference.h"
+#include "conversion/Picture.h"
 #include "pictures/ImageRows.h"
 
 #include <algorithm>
@@ -40,14 +41,9 @@ std::optional<ColorValue> parseBackground(const std::string& text) {
 }
 
 std::vector<ColorValue> pixelsOf(const QImage& image, ColorValue background) {
-    const pictures::ImageRows picture(
-        image, image.hasAlphaChannel() ? pictures::ImageRows::HoleValue(background) : std::nullopt);
-    const auto width = static_cast<std::size_t>(picture.width());
-    std::vector<ColorValue> pixels(width * static_cast<std::size_t>(picture.height()));
-    for (int y = 0; y < picture.height(); ++y) {
-        picture.readRow(y, pixels.data() + static_cast<std::size_t>(y) * width);
-    }
-    return pixels;
+    return quadrino::allPixels(pictures::ImageRows(
+        image,
+        image.hasAlphaChannel() ? pictures::ImageRows::HoleValue(background) : std::nullopt));
 }
 
 int usage() {

@@ -78,13 +78,8 @@ private:
 ColorReduction::ColorReduction(const Picture& picture, ColorValue background)
     : m_width(picture.width())
     , m_height(picture.height())
-    , m_background(background) {
-    const auto width = static_cast<std::size_t>(std::max(m_width, 0));
-    m_pixels.resize(width * static_cast<std::size_t>(std::max(m_height, 0)));
-    for (int y = 0; y < m_height; ++y) {
-        picture.readRow(y, m_pixels.data() + static_cast<std::size_t>(y) * width);
-    }
-}
+    , m_background(background)
+    , m_pixels(allPixels(picture)) {}
 
 void ColorReduction::prepareColors() const {
     if (m_lab.size() == m_pixels.size()) {

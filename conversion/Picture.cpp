@@ -23,6 +23,15 @@ Picture::Picture(int width, int height)
     : m_width(width)
     , m_height(height) {}
 
+std::vector<ColorValue> allPixels(const Picture& picture) {
+    std::vector<ColorValue> pixels(pixelCount(picture.width(), picture.height()));
+    const auto width = static_cast<std::size_t>(std::max(picture.width(), 0));
+    for (int y = 0; y < picture.height(); ++y) {
+        picture.readRow(y, pixels.data() + static_cast<std::size_t>(y) * width);
+    }
+    return pixels;
+}
+
 ColorValue Picture::colorAt(int x, int y) const {
     std::vector<ColorValue> row(static_cast<std::size_t>(m_width));
     readRow(y, row.data());

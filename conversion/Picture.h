@@ -38,6 +38,9 @@ private:
     int m_height;
 };
 
+// Every row of the picture, top to bottom, in one row-major array.
+std::vector<ColorValue> allPixels(const Picture& picture);
+
 // A picture held as a row-major grid in memory: for tests, tools and benchmarks.
 class MemoryPicture final : public Picture {
 public:

@@ -5,6 +5,7 @@
 // raw Netpbm, rows asked for only in order, damage reported after the rows before it, a file
 // shortened while read refused, and the file never read into memory whole.
 #include "conversion/ColorValue.h"
+#include "conversion/Picture.h"
 #include "pictures/ColorValueOf.h"
 #include "pictures/OpenPicture.h"
 #include "pictures/PictureContents.h"
@@ -62,12 +63,7 @@ std::vector<ColorValue> wholeRows(const DecodedPicture& decoded) {
 
 std::vector<ColorValue> streamedRows(StreamedPicture& picture) {
     picture.setHoleValue(hole);
-    std::vector<ColorValue> values(static_cast<std::size_t>(picture.width()) *
-                                   static_cast<std::size_t>(picture.height()));
-    for (int y = 0; y < picture.height(); ++y) {
-        picture.readRow(y, values.data() + static_cast<std::size_t>(y) * picture.width());
-    }
-    return values;
+    return quadrino::allPixels(picture);
 }
 
 // Empty when both hold the same values, else where they first differ.
