@@ -12,7 +12,6 @@
 #include "conversion/PageDocument.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace quadrino {
 
@@ -63,18 +62,6 @@ private:
     const std::vector<ColorValue>& m_pixels;
 };
 
-// Counts the bytes handed to it and keeps none.
-class CountingSink final : public ByteSink {
-public:
-    void write(const char*, std::size_t size) override {
-        m_bytes += static_cast<std::int64_t>(size);
-    }
-    std::int64_t bytes() const { return m_bytes; }
-
-private:
-    std::int64_t m_bytes = 0;
-};
-
 template <class Lines>
 std::optional<ReducedPicture> convertInto(const Picture& picture, const ConversionRequest& request,
                                           Lines& lines);
@@ -91,10 +78,10 @@ ReducedPicture convertLossy(const Picture& picture, ColorValue background,
         background == noBackground ? Background::none() : Background::color(background);
     const ColorReduction source(picture, background);
     const auto measure = [&](const std::vector<ColorValue>& pixels) {
-        CountingSink sink;
+        DiscardingSink sink;
         LineWriter writer(sink, std::size_t{64} << 10);
         convertInto(PixelView(source.width(), source.height(), pixels), exact, writer);
-        return sink.bytes();
+        return writer.bytes();
     };
     ReducedPicture reduced = reduceToRequest(source, *request.lossy, measure);
     convertInto(PixelView(source.width(), source.height(), reduced.pixels), exact, lines);

@@ -44,6 +44,10 @@ void LineWriter::endAppendToLast(char* end) {
     m_characters += static_cast<std::int64_t>(written);
 }
 
+std::int64_t LineWriter::bytes() const {
+    return m_characters + m_lines * static_cast<std::int64_t>(lineEnd.size());
+}
+
 void LineWriter::finish() {
     closeOpenLine();
     drain();

@@ -49,6 +49,8 @@ public:
     // Lines added, and their characters without line ends, so far.
     std::int64_t count() const { return m_lines; }
     std::int64_t size() const { return m_characters; }
+    // Every byte of the lines added so far, line ends included: once finished, what the sink got.
+    std::int64_t bytes() const;
 
 private:
     void closeOpenLine();

@@ -91,6 +91,7 @@ TEST_P(WriterConversions, MatchTheBufferByteForByte) {
         EXPECT_EQ(sink.text, buffer.savedText());
         EXPECT_EQ(writer.size(), buffer.size());
         EXPECT_EQ(writer.count(), buffer.count());
+        EXPECT_EQ(writer.bytes(), static_cast<std::int64_t>(sink.text.size()));
     }
     sink.text.clear();
     {
