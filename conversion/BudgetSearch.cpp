@@ -128,9 +128,6 @@ ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact&
                          over.tolerance * std::exp(0.25 * span),
                          high.tolerance * std::exp(-0.25 * span)));
     }
-    if (!fit) {
-        throw unreachable(budget);
-    }
     return finished(std::move(*fit));
 }
 
