@@ -68,46 +68,61 @@ double hueAngle(double b, double a) {
 
 // DIN99o's constants (DIN 6176): the a-b plane is turned by 26 degrees and its second axis
 // squeezed, then lightness and chroma are compressed logarithmically.
-// cos and sin of 26 degrees.
-constexpr double turnCos = 0.8987940462991670;
-constexpr double turnSin = 0.4383711467890774;
+constexpr double turnCos = 0.8987940462991670; // cos 26 degrees
+constexpr double turnSin = 0.4383711467890774; // sin 26 degrees
 constexpr double din99Squeeze = 0.83;
 constexpr double din99LightnessScale = 303.67;
 constexpr double din99LightnessRate = 0.0039;
 constexpr double din99ChromaRate = 0.075;
 constexpr double din99ChromaScale = 0.0435;
 
+// A point of the a-b plane, or of DIN99o's.
+struct PlanePoint {
+    double x;
+    double y;
+};
+
+// The point turned by DIN99o's 26 degrees: clockwise into its plane, counter-clockwise back.
+PlanePoint turnedInto(PlanePoint point) {
+    return {point.x * turnCos + point.y * turnSin, -point.x * turnSin + point.y * turnCos};
+}
+PlanePoint turnedBack(PlanePoint point) {
+    return {point.x * turnCos - point.y * turnSin, point.x * turnSin + point.y * turnCos};
+}
+
+double length(double x, double y) {
+    // hypot guards against overflow that CIELAB's small values never reach, at several times
+    // the cost.
+    return std::sqrt(x * x + y * y);
+}
+
 } // namespace
 
 UniformColor uniformOf(const LabColor& lab) {
-    const double e = lab.a * turnCos + lab.b * turnSin;
-    const double f = din99Squeeze * (-lab.a * turnSin + lab.b * turnCos);
-    const double g = std::sqrt(e * e + f * f);
+    PlanePoint ef = turnedInto({lab.a, lab.b});
+    ef.y *= din99Squeeze;
+    const double g = length(ef.x, ef.y);
     const double l = din99LightnessScale * std::log1p(din99LightnessRate * lab.l);
     if (g == 0.0) {
         return {static_cast<float>(l), 0.0f, 0.0f};
     }
     const double chroma = std::log1p(din99ChromaRate * g) / din99ChromaScale;
     // The hue is the angle of (e, f) turned back by the same 26 degrees.
-    const double x = (e * turnCos - f * turnSin) / g;
-    const double y = (e * turnSin + f * turnCos) / g;
-    return {static_cast<float>(l), static_cast<float>(chroma * x), static_cast<float>(chroma * y)};
+    const PlanePoint hue = turnedBack(ef);
+    return {static_cast<float>(l), static_cast<float>(chroma * (hue.x / g)),
+            static_cast<float>(chroma * (hue.y / g))};
 }
 
 LabColor labOfUniform(const UniformColor& color) {
     const double l = std::expm1(color.l / din99LightnessScale) / din99LightnessRate;
-    const double chroma =
-        std::sqrt(static_cast<double>(color.a) * color.a + static_cast<double>(color.b) * color.b);
+    const double chroma = length(color.a, color.b);
     if (chroma == 0.0) {
         return {static_cast<float>(l), 0.0f, 0.0f};
     }
     const double g = std::expm1(din99ChromaScale * chroma) / din99ChromaRate;
-    const double x = color.a / chroma;
-    const double y = color.b / chroma;
-    const double e = g * (x * turnCos + y * turnSin);
-    const double f = g * (-x * turnSin + y * turnCos) / din99Squeeze;
-    return {static_cast<float>(l), static_cast<float>(e * turnCos - f * turnSin),
-            static_cast<float>(e * turnSin + f * turnCos)};
+    const PlanePoint hue = turnedInto({color.a / chroma, color.b / chroma});
+    const PlanePoint ab = turnedBack({g * hue.x, g * hue.y / din99Squeeze});
+    return {static_cast<float>(l), static_cast<float>(ab.x), static_cast<float>(ab.y)};
 }
 
 LabColor labOf(ColorValue color) {
@@ -152,12 +167,6 @@ constexpr double cos63 = 0.4539904997395468;
 constexpr double sin63 = 0.8910065241883679;
 constexpr double cos275 = 0.0871557427476582;
 constexpr double sin275 = -0.9961946980917455;
-
-double length(double x, double y) {
-    // hypot guards against overflow that CIELAB's small values never reach, at several times
-    // the cost.
-    return std::sqrt(x * x + y * y);
-}
 
 } // namespace
 
