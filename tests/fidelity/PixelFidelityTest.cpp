@@ -46,6 +46,20 @@ protected:
     void expectCompactTableExact(int scale, const std::string& extraStyle = {},
                                  const std::string& label = {});
 
+    // Every picture of the page shown with no differing pixel; where follows the picture's name
+    // in a failure's message.
+    void expectEveryPictureExact(const QImage& shot, const FragmentPage& page,
+                                 const std::string& conversion, const std::string& where = {}) {
+        for (std::size_t index = 0; index < page.pictures.size(); ++index) {
+            const TestPicture& picture = page.pictures[index];
+            std::string first;
+            const ReportRow row = measureHere(shot, page, index, picture.picture,
+                                              picture.background, conversion, first);
+            EXPECT_EQ(row.differing, 0) << picture.name << where << ": " << row.differing << " of "
+                                        << row.compared << " pixels differ, first at " << first;
+        }
+    }
+
     ReportRow measureHere(const QImage& shot, const FragmentPage& page, std::size_t index,
                           const quadrino::Picture& expected, quadrino::ColorValue background,
                           const std::string& conversion, std::string& firstDifference) {
@@ -66,15 +80,7 @@ TEST_P(BrowserFidelity, TableConversionShowsEveryPixelExactly) {
                                   buffer);
             },
             wrapper(), GetParam().sanitizer);
-        const QImage shot = screenshot(GetParam().browser, page);
-        for (std::size_t index = 0; index < page.pictures.size(); ++index) {
-            const TestPicture& picture = page.pictures[index];
-            std::string first;
-            const ReportRow row =
-                measureHere(shot, page, index, picture.picture, picture.background, "table", first);
-            EXPECT_EQ(row.differing, 0) << picture.name << ": " << row.differing << " of "
-                                        << row.compared << " pixels differ, first at " << first;
-        }
+        expectEveryPictureExact(screenshot(GetParam().browser, page), page, "table");
     } catch (const BrowserError& error) {
         FAIL() << error.what();
     }
@@ -101,16 +107,9 @@ void BrowserFidelity::expectCompactTableExact(int scale, const std::string& extr
                               buffer);
         },
         wrapper(extraStyle), GetParam().sanitizer);
-    const QImage shot = screenshot(GetParam().browser, page);
-    for (std::size_t index = 0; index < page.pictures.size(); ++index) {
-        const TestPicture& picture = page.pictures[index];
-        std::string first;
-        const ReportRow row = measureHere(shot, page, index, picture.picture, picture.background,
-                                          "compact x" + std::to_string(scale) + label, first);
-        EXPECT_EQ(row.differing, 0)
-            << picture.name << " at scale " << scale << ": " << row.differing << " of "
-            << row.compared << " pixels differ, first at " << first;
-    }
+    expectEveryPictureExact(screenshot(GetParam().browser, page), page,
+                            "compact x" + std::to_string(scale) + label,
+                            " at scale " + std::to_string(scale));
 }
 
 TEST_P(BrowserFidelity, CompactTableShowsEveryPixelExactly) {
@@ -180,15 +179,7 @@ TEST_P(BrowserFidelity, LossyCompactTableShowsItsReducedPictureExactly) {
                 quadrino::convert(lossy.original.picture, request, buffer);
             },
             wrapper(), GetParam().sanitizer);
-        const QImage shot = screenshot(GetParam().browser, page);
-        for (std::size_t index = 0; index < page.pictures.size(); ++index) {
-            const TestPicture& picture = page.pictures[index];
-            std::string first;
-            const ReportRow row = measureHere(shot, page, index, picture.picture,
-                                              picture.background, "lossy compact", first);
-            EXPECT_EQ(row.differing, 0) << picture.name << ": " << row.differing << " of "
-                                        << row.compared << " pixels differ, first at " << first;
-        }
+        expectEveryPictureExact(screenshot(GetParam().browser, page), page, "lossy compact");
     } catch (const BrowserError& error) {
         FAIL() << error.what();
     }
