@@ -16,6 +16,16 @@ constexpr double closeEnoughShare = 0.97;
 constexpr double closeEnoughRatio = 1.04;
 // Measurements that narrow the bracket once a tolerance that fits is found.
 constexpr int refiningTries = 5;
+// The share of the budget the narrowing aims at.
+constexpr double aimedShare = 0.985;
+// The slope of log bytes against log tolerance assumed before two trials give one; measured on
+// gradients, anti-aliased text and icons it lies mostly between -0.3 and -0.7. Slopes flatter
+// than the steepest assumed are taken as that, as bytes can stay flat for a while.
+constexpr double typicalSlope = -0.4;
+constexpr double steepestAssumed = -0.15;
+// How far one step towards a fit may go, as a factor of the tolerance.
+constexpr double smallestStep = 1.5;
+constexpr double largestStep = 8.0;
 // Where the search starts, for each time the exact table is over the budget.
 constexpr double firstToleranceShare = 0.3;
 
@@ -24,19 +34,6 @@ struct Trial {
     std::int64_t bytes;
 };
 
-// The tolerance at which the line through two trials, in log tolerance against log bytes, meets
-// the budget.
-double interpolated(const Trial& first, const Trial& second, double budget) {
-    const double x1 = std::log(first.tolerance);
-    const double x2 = std::log(second.tolerance);
-    const double y1 = std::log(static_cast<double>(first.bytes));
-    const double y2 = std::log(static_cast<double>(second.bytes));
-    if (y1 == y2 || x1 == x2) {
-        return std::sqrt(first.tolerance * second.tolerance);
-    }
-    return std::exp(x1 + (std::log(budget) - y1) * (x2 - x1) / (y2 - y1));
-}
-
 } // namespace
 
 ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact& lossy,
@@ -44,9 +41,13 @@ ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact&
     const double largest = std::min(lossy.tolerance.value_or(maxTolerance), maxTolerance);
     // The fewest bytes measured, for the message when nothing fits.
     std::int64_t smallest = 0;
+    // The pixels of a trial given up, whose storage the next trial takes over: a fresh picture's
+    // worth of memory costs a page fault per few thousand pixels.
+    std::vector<ColorValue> spare;
     auto reduceAt = [&](double tolerance) {
-        ReducedPicture reduced{source.reduced(tolerance), tolerance};
-        reduced.bytes = measure(reduced.pixels);
+        ReducedPicture reduced{std::move(spare), tolerance};
+        source.reduce(tolerance, reduced.pixels);
+        reduced.bytes = measure(reduced.pixels, tolerance);
         smallest = smallest == 0 ? reduced.bytes : std::min(smallest, reduced.bytes);
         return reduced;
     };
@@ -72,44 +73,71 @@ ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact&
         }
         return finished(std::move(exact));
     }
+    spare = std::move(exact.pixels);
 
     // The largest tolerance known not to fit, with its bytes, and the best fit so far.
     Trial over{0.0, exact.bytes};
     std::optional<ReducedPicture> fit;
+    // Which end of the bracket the last trial moved, for the Illinois rule below.
+    int lastMoved = 0;
     auto tryAt = [&](double tolerance) {
         ReducedPicture trial = reduceAt(tolerance);
         // A smaller tolerance that fits is the better picture; a larger one that does not fit
         // narrows the bracket.
         if (trial.bytes <= budget) {
             if (!fit || tolerance < fit->tolerance) {
+                if (fit) {
+                    spare = std::move(fit->pixels);
+                }
                 fit = std::move(trial);
+            } else {
+                spare = std::move(trial.pixels);
             }
-        } else if (tolerance > over.tolerance) {
-            over = Trial{tolerance, trial.bytes};
+            lastMoved = lastMoved > 0 ? lastMoved + 1 : 1;
+        } else {
+            spare = std::move(trial.pixels);
+            if (tolerance > over.tolerance) {
+                over = Trial{tolerance, trial.bytes};
+            }
+            lastMoved = lastMoved < 0 ? lastMoved - 1 : -1;
         }
     };
+    const double target = aimedShare * static_cast<double>(budget);
 
     // First a tolerance that fits. Measured on gradients, it grows about in step with how far the
-    // exact table is over the budget; from there the tolerance grows at least twofold a step
-    // (bytes can stay flat for a while, as over anti-aliased edges) and at most fourfold (they
-    // can also fall off a cliff, as over noise).
+    // exact table is over the budget; from there each step follows the slope of log bytes against
+    // log tolerance between the last two trials (a typical slope before there are two), as far as
+    // that line meets the budget, and at least half again as far.
     const double overBy = static_cast<double>(exact.bytes) / static_cast<double>(budget);
     double tolerance = std::min(firstToleranceShare * overBy, largest);
+    Trial previous{0.0, exact.bytes};
     while (true) {
         tryAt(tolerance);
         if (fit || tolerance >= largest) {
             break;
         }
-        const double step = 1.2 * static_cast<double>(over.bytes) / static_cast<double>(budget);
-        tolerance = std::min(tolerance * std::clamp(step, 2.0, 4.0), largest);
+        double slope = typicalSlope;
+        if (previous.tolerance > 0.0 && previous.bytes != over.bytes) {
+            slope = std::min(
+                std::log(static_cast<double>(over.bytes) / static_cast<double>(previous.bytes)) /
+                    std::log(over.tolerance / previous.tolerance),
+                steepestAssumed);
+        }
+        previous = over;
+        const double step = std::exp(std::log(target / static_cast<double>(over.bytes)) / slope);
+        tolerance = std::min(tolerance * std::clamp(step, smallestStep, largestStep), largest);
     }
     if (!fit) {
         throw unreachable(budget);
     }
 
     // Then the bracket between the largest tolerance over the budget and the smallest that fits
-    // narrows: each next tolerance lies on the line through its ends in log tolerance against log
-    // bytes, kept a quarter of the bracket away from either end so that every trial narrows it.
+    // narrows by false position in log tolerance against log bytes, aimed a little under the
+    // budget so that a trial lands in the band that ends the search rather than just over it.
+    // When one end has stayed put twice running, its bytes count half (the Illinois rule), which
+    // keeps a curved line from creeping up on the fit from one side.
+    double overWeight = 1.0;
+    double fitWeight = 1.0;
     for (int tries = 0; tries < refiningTries; ++tries) {
         const bool closeEnough =
             static_cast<double>(fit->bytes) >= closeEnoughShare * static_cast<double>(budget) ||
@@ -117,16 +145,37 @@ ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact&
         if (closeEnough) {
             break;
         }
-        const Trial high{fit->tolerance, fit->bytes};
         if (over.tolerance <= 0.0) {
-            // Nothing but the exact table is known over the budget: halve towards it.
-            tryAt(high.tolerance / 2.0);
+            // Nothing but the exact table is known over the budget: step down along the typical
+            // slope.
+            const double step =
+                std::exp(std::log(target / static_cast<double>(fit->bytes)) / typicalSlope);
+            tryAt(fit->tolerance * std::clamp(step, 1.0 / largestStep, 1.0 / smallestStep));
             continue;
         }
-        const double span = std::log(high.tolerance / over.tolerance);
-        tryAt(std::clamp(interpolated(over, high, static_cast<double>(budget)),
-                         over.tolerance * std::exp(0.25 * span),
-                         high.tolerance * std::exp(-0.25 * span)));
+        if (lastMoved >= 2) {
+            overWeight /= 2.0;
+            fitWeight = 1.0;
+        } else if (lastMoved <= -2) {
+            fitWeight /= 2.0;
+            overWeight = 1.0;
+        } else {
+            overWeight = 1.0;
+            fitWeight = 1.0;
+        }
+        const double lowX = std::log(over.tolerance);
+        const double highX = std::log(fit->tolerance);
+        const double lowY = std::log(static_cast<double>(over.bytes) / target) * overWeight;
+        const double highY = std::log(static_cast<double>(fit->bytes) / target) * fitWeight;
+        double x =
+            lowY == highY ? (lowX + highX) / 2.0 : lowX + lowY * (highX - lowX) / (lowY - highY);
+        // Never at either end, where a trial would tell nothing new.
+        const double margin = 0.1 * (highX - lowX);
+        x = std::clamp(x, lowX + margin, highX - margin);
+        if (static_cast<double>(fit->bytes) < 0.5 * target) {
+            x = std::max(x, (lowX + highX) / 2.0);
+        }
+        tryAt(std::exp(x));
     }
     return finished(std::move(*fit));
 }

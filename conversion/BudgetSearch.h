@@ -21,8 +21,11 @@ struct ReducedPicture {
     ReductionError error{};
 };
 
-// The bytes of the whole output for pixels of the reduction's size, as the request writes it.
-using OutputMeasure = std::function<std::int64_t(const std::vector<ColorValue>& pixels)>;
+// The bytes of the whole output for pixels of the reduction's size, as the request writes it, the
+// pixels reduced at the tolerance given (which lets a caller keep the output of the fit it will be
+// asked to write).
+using OutputMeasure =
+    std::function<std::int64_t(const std::vector<ColorValue>& pixels, double tolerance)>;
 
 // Reduces the picture as lossy asks: at its tolerance when it gives no budget; else the exact
 // picture when its table fits, or the reduction of the smallest tolerance found whose output fits.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
 
 namespace quadrino {
 
@@ -36,7 +38,7 @@ ColorValue nudged(ColorValue color) {
 // keeps every two pixels of a rectangle within twice the tolerance of each other.
 class RectangleGrower {
 public:
-    RectangleGrower(const std::vector<ColorValue>& pixels, const std::vector<UniformColor>& uniform,
+    RectangleGrower(const std::vector<ColorValue>& pixels, const UniformColor* uniform,
                     ColorValue background, double tolerance)
         : m_pixels(pixels)
         , m_uniform(uniform)
@@ -65,7 +67,7 @@ public:
 
 private:
     const std::vector<ColorValue>& m_pixels;
-    const std::vector<UniformColor>& m_uniform;
+    const UniformColor* m_uniform;
     ColorValue m_background;
     float m_squaredTolerance;
     UniformColor m_seed{};
@@ -81,8 +83,20 @@ ColorReduction::ColorReduction(const Picture& picture, ColorValue background)
     , m_background(background)
     , m_pixels(allPixels(picture)) {}
 
+// Bytes per pixel of the colour block: CIELAB, DIN99o, and a float for the error.
+constexpr std::size_t colorBytesPerPixel = sizeof(LabColor) + sizeof(UniformColor) + sizeof(float);
+
+const LabColor* ColorReduction::lab() const {
+    return reinterpret_cast<const LabColor*>(m_colors.data());
+}
+
+const UniformColor* ColorReduction::uniform() const {
+    return reinterpret_cast<const UniformColor*>(m_colors.data() +
+                                                 m_pixels.size() * sizeof(LabColor));
+}
+
 void ColorReduction::prepareColors() const {
-    if (m_lab.size() == m_pixels.size()) {
+    if (m_colorsReady) {
         return;
     }
     // A gradient repeats its colours, though rarely next to each other, and each conversion
@@ -95,18 +109,22 @@ void ColorReduction::prepareColors() const {
     };
     constexpr std::size_t cacheSize = 4096;
     std::vector<Cached> cache(cacheSize);
-    m_lab.reserve(m_pixels.size());
-    m_uniform.reserve(m_pixels.size());
-    for (const ColorValue color : m_pixels) {
+    m_colors.resize(std::max<std::size_t>(m_pixels.size() * colorBytesPerPixel, 1));
+    auto* labs = reinterpret_cast<LabColor*>(m_colors.data());
+    auto* uniforms =
+        reinterpret_cast<UniformColor*>(m_colors.data() + m_pixels.size() * sizeof(LabColor));
+    for (std::size_t i = 0; i < m_pixels.size(); ++i) {
+        const ColorValue color = m_pixels[i];
         Cached& slot = cache[(color ^ (color >> 12) ^ (color >> 20)) % cacheSize];
         if (slot.color != color) {
             slot.color = color;
             slot.lab = labOf(color);
             slot.uniform = uniformOf(slot.lab);
         }
-        m_lab.push_back(slot.lab);
-        m_uniform.push_back(slot.uniform);
+        new (labs + i) LabColor(slot.lab);
+        new (uniforms + i) UniformColor(slot.uniform);
     }
+    m_colorsReady = true;
 }
 
 ColorValue ColorReduction::colorOf(std::size_t topLeft, int width, int height) const {
@@ -118,11 +136,12 @@ ColorValue ColorReduction::colorOf(std::size_t topLeft, int width, int height) c
     // its cells can still merge.
     ColorValue candidate = m_pixels[topLeft];
     std::size_t votes = 0;
+    const LabColor* const labs = lab();
     LabSum sum;
     for (std::size_t row = topLeft; row < topLeft + static_cast<std::size_t>(height) * stride;
          row += stride) {
         for (std::size_t i = row; i < row + span; ++i) {
-            sum.add(m_lab[i]);
+            sum.add(labs[i]);
             if (votes == 0) {
                 candidate = m_pixels[i];
             }
@@ -145,17 +164,17 @@ ColorValue ColorReduction::colorOf(std::size_t topLeft, int width, int height) c
     return mean == m_background ? nudged(mean) : mean;
 }
 
-std::vector<ColorValue> ColorReduction::reduced(double tolerance) const {
-    std::vector<ColorValue> out = m_pixels;
+void ColorReduction::reduce(double tolerance, std::vector<ColorValue>& out) const {
+    out.assign(m_pixels.begin(), m_pixels.end());
     if (tolerance <= 0.0) {
-        return out;
+        return;
     }
     prepareColors();
     const auto width = static_cast<std::size_t>(m_width);
     // The first row below the rectangles placed so far, column by column: rectangles are placed
     // in scan order, so a pixel is covered exactly when its column's mark lies below it.
     std::vector<int> coveredUntil(width, 0);
-    RectangleGrower grower(m_pixels, m_uniform, m_background, tolerance);
+    RectangleGrower grower(m_pixels, uniform(), m_background, tolerance);
     for (int y = 0; y < m_height; ++y) {
         const std::size_t rowStart = static_cast<std::size_t>(y) * width;
         for (int x = 0; x < m_width; ++x) {
@@ -204,7 +223,6 @@ std::vector<ColorValue> ColorReduction::reduced(double tolerance) const {
             x += bestWidth - 1;
         }
     }
-    return out;
 }
 
 ReductionError ColorReduction::errorOf(const std::vector<ColorValue>& reduced) const {
@@ -212,11 +230,22 @@ ReductionError ColorReduction::errorOf(const std::vector<ColorValue>& reduced) c
         return {};
     }
     prepareColors();
-    std::vector<float> differences;
-    differences.reserve(m_pixels.size());
-    ColorValue lastFrom = noBackground;
+    const LabColor* const labs = lab();
+    // The differences of the painted pixels go into the colour block's last part.
+    float* const differences = reinterpret_cast<float*>(
+        m_colors.data() + m_pixels.size() * (sizeof(LabColor) + sizeof(UniformColor)));
+    std::size_t paintedCount = 0;
+    // A rectangle paints many pixels of a few colours with one, and the same pairs recur from row
+    // to row, so each difference is looked up by its pair before it is worked out.
+    struct Pair {
+        std::uint64_t key = ~std::uint64_t{0};
+        double difference = 0.0;
+    };
+    // 64 KiB, which the heap hands out again from one search to the next.
+    constexpr std::size_t pairSlots = 4096;
+    std::vector<Pair> pairs(pairSlots);
     ColorValue lastTo = noBackground;
-    double lastDifference = 0.0;
+    LabColor lastToLab{};
     double total = 0.0;
     for (std::size_t i = 0; i < m_pixels.size(); ++i) {
         if (!painted(i)) {
@@ -224,26 +253,30 @@ ReductionError ColorReduction::errorOf(const std::vector<ColorValue>& reduced) c
         }
         double difference = 0.0;
         if (reduced[i] != m_pixels[i]) {
-            if (reduced[i] != lastTo || m_pixels[i] != lastFrom) {
-                lastFrom = m_pixels[i];
-                lastTo = reduced[i];
-                lastDifference = colorDifference(m_lab[i], labOf(reduced[i]));
+            const std::uint64_t key = std::uint64_t{m_pixels[i]} << 32 | reduced[i];
+            Pair& slot = pairs[(key ^ (key >> 29) ^ (key >> 41)) * 0x9E3779B97F4A7C15u >> 52];
+            if (slot.key != key) {
+                if (reduced[i] != lastTo) {
+                    lastTo = reduced[i];
+                    lastToLab = labOf(lastTo);
+                }
+                slot.key = key;
+                slot.difference = colorDifference(labs[i], lastToLab);
             }
-            difference = lastDifference;
+            difference = slot.difference;
         }
         total += difference;
-        differences.push_back(static_cast<float>(difference));
+        new (differences + paintedCount++) float(static_cast<float>(difference));
     }
-    if (differences.empty()) {
+    if (paintedCount == 0) {
         return {};
     }
     // The 99th percentile by the nearest-rank rule: the smallest value at least 99 in 100 of the
     // pixels stay within.
     const auto rank =
-        static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(differences.size()))) - 1;
-    std::nth_element(differences.begin(), differences.begin() + static_cast<std::ptrdiff_t>(rank),
-                     differences.end());
-    return {total / static_cast<double>(differences.size()), differences[rank]};
+        static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(paintedCount))) - 1;
+    std::nth_element(differences, differences + rank, differences + paintedCount);
+    return {total / static_cast<double>(paintedCount), differences[rank]};
 }
 
 } // namespace quadrino

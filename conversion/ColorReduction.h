@@ -4,6 +4,7 @@
 
 #include "conversion/ColorDifference.h"
 #include "conversion/ColorValue.h"
+#include "conversion/GrowableStorage.h"
 #include "conversion/Picture.h"
 
 #include <vector>
@@ -37,8 +38,14 @@ public:
     int height() const { return m_height; }
     const std::vector<ColorValue>& original() const { return m_pixels; }
 
-    // The pixels with rectangles merged at this tolerance, row by row.
-    std::vector<ColorValue> reduced(double tolerance) const;
+    // The pixels with rectangles merged at this tolerance, row by row, into out (whose storage is
+    // reused, as a search reduces the same picture again and again).
+    void reduce(double tolerance, std::vector<ColorValue>& out) const;
+    std::vector<ColorValue> reduced(double tolerance) const {
+        std::vector<ColorValue> out;
+        reduce(tolerance, out);
+        return out;
+    }
 
     // How far the reduced pixels stray from the original.
     ReductionError errorOf(const std::vector<ColorValue>& reduced) const;
@@ -55,8 +62,14 @@ private:
     int m_height;
     ColorValue m_background;
     std::vector<ColorValue> m_pixels;
-    mutable std::vector<LabColor> m_lab;
-    mutable std::vector<UniformColor> m_uniform;
+    const LabColor* lab() const;
+    const UniformColor* uniform() const;
+
+    // Per pixel, its CIELAB colour, then its DIN99o colour, then room for its error: all filled
+    // once and whole, so the block is mapped with huge pages from a small size on, where small
+    // pages would cost a fault each.
+    mutable detail::GrowableStorage m_colors{std::size_t{256} << 10};
+    mutable bool m_colorsReady = false;
 };
 
 } // namespace quadrino

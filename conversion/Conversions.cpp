@@ -69,6 +69,44 @@ std::optional<ReducedPicture> convertInto(const Picture& picture, const Conversi
 // The lossy compact table: the picture reduced as the request asks, then written as the exact
 // table of what it became, so the table shows the reduced picture exactly. Nothing is written
 // before the reduction is chosen.
+// Keeps the bytes handed to it while they stay within a cap, and nothing once they pass it.
+class CappedTextSink final : public ByteSink {
+public:
+    explicit CappedTextSink(std::int64_t cap)
+        : m_cap(static_cast<std::size_t>(std::max<std::int64_t>(cap, 0))) {}
+
+    void write(const char* data, std::size_t size) override {
+        if (m_overflowed) {
+            return;
+        }
+        if (size > m_cap - m_text.size()) {
+            m_overflowed = true;
+            m_text = std::string();
+            return;
+        }
+        m_text.append(data, size);
+    }
+    bool overflowed() const { return m_overflowed; }
+    std::string take() { return std::move(m_text); }
+
+private:
+    std::size_t m_cap;
+    std::string m_text;
+    bool m_overflowed = false;
+};
+
+// Adds the lines of a text whose every line ends in CR LF.
+template <class Lines> void addLines(std::string_view text, Lines& lines) {
+    while (!text.empty()) {
+        const std::size_t end = text.find("\r\n");
+        lines.add(text.substr(0, end));
+        text.remove_prefix(end + 2);
+    }
+}
+
+// The lossy compact table: the picture reduced as the request asks, then written as the exact
+// table of what it became, so the table shows the reduced picture exactly. Nothing is written
+// before the reduction is chosen.
 template <class Lines>
 ReducedPicture convertLossy(const Picture& picture, ColorValue background,
                             const ConversionRequest& request, Lines& lines) {
@@ -77,14 +115,31 @@ ReducedPicture convertLossy(const Picture& picture, ColorValue background,
     exact.background =
         background == noBackground ? Background::none() : Background::color(background);
     const ColorReduction source(picture, background);
-    const auto measure = [&](const std::vector<ColorValue>& pixels) {
-        DiscardingSink sink;
+    // The text of the trial with the smallest tolerance that fits the budget, so that the chosen
+    // one is not laid out and written a second time. Only a fit is kept, so at most the budget
+    // is held; without a budget the one trial is simply written again.
+    const std::int64_t keptAtMost = request.lossy->maxBytes.value_or(0);
+    std::optional<double> keptTolerance;
+    std::string kept;
+    const auto measure = [&](const std::vector<ColorValue>& pixels, double tolerance) {
+        CappedTextSink sink(keptAtMost);
         LineWriter writer(sink, std::size_t{64} << 10);
         convertInto(PixelView(source.width(), source.height(), pixels), exact, writer);
+        if (!sink.overflowed() && keptAtMost > 0 &&
+            (!keptTolerance || tolerance < *keptTolerance)) {
+            keptTolerance = tolerance;
+            kept = sink.take();
+        }
         return writer.bytes();
     };
     ReducedPicture reduced = reduceToRequest(source, *request.lossy, measure);
-    convertInto(PixelView(source.width(), source.height(), reduced.pixels), exact, lines);
+    if (keptTolerance == reduced.tolerance) {
+        begin(lines);
+        addLines(kept, lines);
+        end(lines);
+    } else {
+        convertInto(PixelView(source.width(), source.height(), reduced.pixels), exact, lines);
+    }
     return reduced;
 }
 

@@ -16,9 +16,7 @@ namespace quadrino::detail {
 namespace {
 
 #if defined(__linux__)
-// From this size on a block is a mapping of its own. Whole huge pages keep the kernel from
-// splitting them at the block's end.
-constexpr std::size_t mappingThreshold = std::size_t{4} << 20;
+// Whole huge pages keep the kernel from splitting them at a mapped block's end.
 constexpr std::size_t hugePage = std::size_t{2} << 20;
 
 std::size_t roundUp(std::size_t size, std::size_t unit) {
@@ -43,7 +41,8 @@ char* map(std::size_t size) {
 GrowableStorage::GrowableStorage(GrowableStorage&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr))
     , m_capacity(std::exchange(other.m_capacity, 0))
-    , m_mapped(std::exchange(other.m_mapped, false)) {}
+    , m_mapped(std::exchange(other.m_mapped, false))
+    , m_mappedFrom(other.m_mappedFrom) {}
 
 GrowableStorage& GrowableStorage::operator=(GrowableStorage&& other) noexcept {
     if (this != &other) {
@@ -51,6 +50,7 @@ GrowableStorage& GrowableStorage::operator=(GrowableStorage&& other) noexcept {
         m_data = std::exchange(other.m_data, nullptr);
         m_capacity = std::exchange(other.m_capacity, 0);
         m_mapped = std::exchange(other.m_mapped, false);
+        m_mappedFrom = other.m_mappedFrom;
     }
     return *this;
 }
@@ -74,8 +74,8 @@ void GrowableStorage::resize(std::size_t capacity) {
         m_capacity = size;
         return;
     }
-    if (capacity >= mappingThreshold) {
-        // The one copy of a block's life, of less than mappingThreshold bytes.
+    if (capacity >= m_mappedFrom) {
+        // The one copy of a block's life, of less than m_mappedFrom bytes.
         const std::size_t size = roundUp(capacity, hugePage);
         char* mapped = map(size);
         if (m_data != nullptr) {

@@ -10,13 +10,18 @@ namespace quadrino::detail {
 // of megabytes. Small blocks live on the heap (malloc / realloc). Large ones, on Linux, are their
 // own anonymous mapping: growing it is an mremap, which moves page-table entries instead of bytes,
 // and it is advised to use transparent huge pages, so filling it costs one page fault per 2 MiB
-// instead of one per 4 KiB. Pages past the written end are never touched and so never held.
+// instead of one per 4 KiB (from 4 MiB on, unless asked otherwise). Pages past the written end are
+// never touched and so never held.
 //
 // glibc's realloc would mremap large blocks too, but only while the block is a single mapping;
 // advising part of it splits the mapping and sends realloc back to copying.
 class GrowableStorage {
 public:
     GrowableStorage() = default;
+    // A block that is its own mapping from mappedFrom bytes on: worth it well below the default
+    // for a block that is filled once and whole, where every small page would cost a fault.
+    explicit GrowableStorage(std::size_t mappedFrom)
+        : m_mappedFrom(mappedFrom) {}
     GrowableStorage(const GrowableStorage&) = delete;
     GrowableStorage& operator=(const GrowableStorage&) = delete;
     GrowableStorage(GrowableStorage&& other) noexcept;
@@ -36,6 +41,9 @@ private:
     char* m_data = nullptr;
     std::size_t m_capacity = 0;
     bool m_mapped = false;
+    std::size_t m_mappedFrom = defaultMappedFrom;
+
+    static constexpr std::size_t defaultMappedFrom = std::size_t{4} << 20;
 };
 
 } // namespace quadrino::detail
