@@ -43,10 +43,38 @@ double inverseLabCurve(double value) {
                               : 3.0 * labEpsilon * labEpsilon * (value - 4.0 / 29.0);
 }
 
+double encodedValue(double linear) {
+    return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+}
+
+// The linear light at which the encoded channel rounds up from each value to the next: 255
+// bounds, so a channel is found by a binary search instead of a power.
+const std::array<double, 255>& channelBounds() {
+    static const std::array<double, 255> table = [] {
+        std::array<double, 255> bounds{};
+        for (std::size_t i = 0; i < bounds.size(); ++i) {
+            // Bisects for the smallest linear value whose encoding rounds to i + 1.
+            double low = 0.0;
+            double high = 1.0;
+            for (int step = 0; step < 64; ++step) {
+                const double middle = (low + high) / 2.0;
+                if (std::lround(encodedValue(middle) * 255.0) > static_cast<long>(i)) {
+                    high = middle;
+                } else {
+                    low = middle;
+                }
+            }
+            bounds[i] = high;
+        }
+        return bounds;
+    }();
+    return table;
+}
+
 unsigned encodedChannel(double linear) {
-    const double encoded =
-        linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
-    return static_cast<unsigned>(std::lround(std::clamp(encoded, 0.0, 1.0) * 255.0));
+    const auto& bounds = channelBounds();
+    return static_cast<unsigned>(std::upper_bound(bounds.begin(), bounds.end(), linear) -
+                                 bounds.begin());
 }
 
 double degrees(double radians) {

@@ -48,9 +48,15 @@ public:
 
     void seed(std::size_t index) {
         m_seed = m_uniform[index];
-        m_lastColor = m_pixels[index];
+        m_seedColor = m_pixels[index];
+        m_lastColor = m_seedColor;
         m_lastJoins = true;
+        m_mixed = false;
     }
+
+    // Whether some pixel that joined since the seed has another colour than the seed's: when
+    // none has, the rectangle is of the seed's colour and nothing needs counting.
+    bool mixed() const { return m_mixed; }
 
     bool joins(std::size_t index) {
         const ColorValue color = m_pixels[index];
@@ -61,6 +67,7 @@ public:
         if (color != m_lastColor) {
             m_lastColor = color;
             m_lastJoins = squaredDistance(m_seed, m_uniform[index]) <= m_squaredTolerance;
+            m_mixed = m_mixed || (m_lastJoins && color != m_seedColor);
         }
         return m_lastJoins;
     }
@@ -71,8 +78,10 @@ private:
     ColorValue m_background;
     float m_squaredTolerance;
     UniformColor m_seed{};
+    ColorValue m_seedColor = 0;
     ColorValue m_lastColor = 0;
     bool m_lastJoins = true;
+    bool m_mixed = false;
 };
 
 } // namespace
@@ -214,7 +223,9 @@ void ColorReduction::reduce(double tolerance, std::vector<ColorValue>& out) cons
                 }
             }
 
-            const ColorValue color = colorOf(rowStart + column, bestWidth, bestHeight);
+            const ColorValue color = grower.mixed()
+                                         ? colorOf(rowStart + column, bestWidth, bestHeight)
+                                         : m_pixels[rowStart + column];
             for (int row = y; row < y + bestHeight; ++row) {
                 const std::size_t start = static_cast<std::size_t>(row) * width + column;
                 std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(start), bestWidth, color);
@@ -244,8 +255,13 @@ ReductionError ColorReduction::errorOf(const std::vector<ColorValue>& reduced) c
     // 64 KiB, which the heap hands out again from one search to the next.
     constexpr std::size_t pairSlots = 4096;
     std::vector<Pair> pairs(pairSlots);
-    ColorValue lastTo = noBackground;
-    LabColor lastToLab{};
+    // The colours painted are a few hundred rectangle colours, each met again row after row.
+    struct Painted {
+        ColorValue color = noBackground;
+        LabColor lab{};
+    };
+    constexpr std::size_t paintedSlots = 1024;
+    std::vector<Painted> paintedLabs(paintedSlots);
     double total = 0.0;
     for (std::size_t i = 0; i < m_pixels.size(); ++i) {
         if (!painted(i)) {
@@ -256,12 +272,14 @@ ReductionError ColorReduction::errorOf(const std::vector<ColorValue>& reduced) c
             const std::uint64_t key = std::uint64_t{m_pixels[i]} << 32 | reduced[i];
             Pair& slot = pairs[(key ^ (key >> 29) ^ (key >> 41)) * 0x9E3779B97F4A7C15u >> 52];
             if (slot.key != key) {
-                if (reduced[i] != lastTo) {
-                    lastTo = reduced[i];
-                    lastToLab = labOf(lastTo);
+                const ColorValue to = reduced[i];
+                Painted& painted = paintedLabs[(to ^ (to >> 10) ^ (to >> 20)) % paintedSlots];
+                if (painted.color != to) {
+                    painted.color = to;
+                    painted.lab = labOf(to);
                 }
                 slot.key = key;
-                slot.difference = colorDifference(labs[i], lastToLab);
+                slot.difference = colorDifference(labs[i], painted.lab);
             }
             difference = slot.difference;
         }
