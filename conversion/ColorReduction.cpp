@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 namespace quadrino {
@@ -95,6 +96,27 @@ ColorReduction::ColorReduction(const Picture& picture, ColorValue background)
 // Bytes per pixel of the colour block: CIELAB, DIN99o, and a float for the error.
 constexpr std::size_t colorBytesPerPixel = sizeof(LabColor) + sizeof(UniformColor) + sizeof(float);
 
+// A colour pair of the error with its CIEDE2000 difference.
+struct PairDifference {
+    std::uint64_t key;
+    double difference;
+};
+
+// The pair cache of the error: about two slots for every pixel, so that the few thousand pairs a
+// reduced picture has rarely push each other out, within bounds that keep it cheap to clear.
+// Where the pair cache begins in the colour block: 8-byte aligned after the 4-byte values.
+std::size_t pairCacheOffset(std::size_t pixels) {
+    return (pixels * colorBytesPerPixel + 7) / 8 * 8;
+}
+
+int pairSlotBits(std::size_t pixels) {
+    int bits = 12;
+    while (bits < 16 && (std::size_t{1} << bits) < 2 * pixels) {
+        ++bits;
+    }
+    return bits;
+}
+
 const LabColor* ColorReduction::lab() const {
     return reinterpret_cast<const LabColor*>(m_colors.data());
 }
@@ -118,7 +140,8 @@ void ColorReduction::prepareColors() const {
     };
     constexpr std::size_t cacheSize = 4096;
     std::vector<Cached> cache(cacheSize);
-    m_colors.resize(std::max<std::size_t>(m_pixels.size() * colorBytesPerPixel, 1));
+    m_colors.resize(pairCacheOffset(m_pixels.size()) +
+                    (std::size_t{1} << pairSlotBits(m_pixels.size())) * sizeof(PairDifference));
     auto* labs = reinterpret_cast<LabColor*>(m_colors.data());
     auto* uniforms =
         reinterpret_cast<UniformColor*>(m_colors.data() + m_pixels.size() * sizeof(LabColor));
@@ -248,13 +271,11 @@ ReductionError ColorReduction::errorOf(const std::vector<ColorValue>& reduced) c
     std::size_t paintedCount = 0;
     // A rectangle paints many pixels of a few colours with one, and the same pairs recur from row
     // to row, so each difference is looked up by its pair before it is worked out.
-    struct Pair {
-        std::uint64_t key = ~std::uint64_t{0};
-        double difference = 0.0;
-    };
-    // 64 KiB, which the heap hands out again from one search to the next.
-    constexpr std::size_t pairSlots = 4096;
-    std::vector<Pair> pairs(pairSlots);
+    const int slotBits = pairSlotBits(m_pixels.size());
+    auto* const pairs =
+        reinterpret_cast<PairDifference*>(m_colors.data() + pairCacheOffset(m_pixels.size()));
+    std::uninitialized_fill_n(pairs, std::size_t{1} << slotBits,
+                              PairDifference{~std::uint64_t{0}, 0.0});
     // The colours painted are a few hundred rectangle colours, each met again row after row.
     struct Painted {
         ColorValue color = noBackground;
@@ -270,16 +291,17 @@ ReductionError ColorReduction::errorOf(const std::vector<ColorValue>& reduced) c
         double difference = 0.0;
         if (reduced[i] != m_pixels[i]) {
             const std::uint64_t key = std::uint64_t{m_pixels[i]} << 32 | reduced[i];
-            Pair& slot = pairs[(key ^ (key >> 29) ^ (key >> 41)) * 0x9E3779B97F4A7C15u >> 52];
+            PairDifference& slot =
+                pairs[(key ^ (key >> 29) ^ (key >> 41)) * 0x9E3779B97F4A7C15u >> (64 - slotBits)];
             if (slot.key != key) {
                 const ColorValue to = reduced[i];
-                Painted& painted = paintedLabs[(to ^ (to >> 10) ^ (to >> 20)) % paintedSlots];
-                if (painted.color != to) {
-                    painted.color = to;
-                    painted.lab = labOf(to);
+                Painted& toLab = paintedLabs[(to ^ (to >> 10) ^ (to >> 20)) % paintedSlots];
+                if (toLab.color != to) {
+                    toLab.color = to;
+                    toLab.lab = labOf(to);
                 }
                 slot.key = key;
-                slot.difference = colorDifference(labs[i], painted.lab);
+                slot.difference = colorDifference(labs[i], toLab.lab);
             }
             difference = slot.difference;
         }

@@ -65,9 +65,9 @@ private:
     const LabColor* lab() const;
     const UniformColor* uniform() const;
 
-    // Per pixel, its CIELAB colour, then its DIN99o colour, then room for its error: all filled
-    // once and whole, so the block is mapped with huge pages from a small size on, where small
-    // pages would cost a fault each.
+    // Per pixel, its CIELAB colour, then its DIN99o colour, then room for its error; then the
+    // error's cache of colour pairs. All filled once and whole, so the block is mapped with huge
+    // pages from a small size on, where small pages would cost a fault each.
     mutable detail::GrowableStorage m_colors{std::size_t{256} << 10};
     mutable bool m_colorsReady = false;
 };
