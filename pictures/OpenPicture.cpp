@@ -3,8 +3,9 @@
 #include "pictures/OpenPicture.h"
 
 #include "pictures/PictureContents.h"
+#include "pictures/StreamedRows.h"
 #include "pictures/bitmap/BitmapContents.h"
-#include "pictures/bitmap/StreamedBitmap.h"
+#include "pictures/bitmap/BitmapReader.h"
 #include "pictures/netpbm/StreamedNetpbm.h"
 #include "pictures/png/StreamedPng.h"
 
@@ -27,8 +28,8 @@ std::unique_ptr<StreamedPicture> streamedAs(PictureFormat format,
                                             std::shared_ptr<const PictureInput> input) {
     switch (format) {
     case PictureFormat::Bitmap: {
-        BitmapLayout layout = validBitmapLayout(*input);
-        return std::make_unique<StreamedBitmap>(std::move(input), std::move(layout));
+        auto reader = std::make_unique<BitmapReader>(*input, validBitmapLayout(*input));
+        return std::make_unique<StreamedRows>(std::move(input), std::move(reader), false);
     }
     case PictureFormat::Png:
         return openStreamedPng(std::move(input));
