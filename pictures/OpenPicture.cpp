@@ -6,9 +6,11 @@
 #include "pictures/StreamedRows.h"
 #include "pictures/bitmap/BitmapContents.h"
 #include "pictures/bitmap/BitmapReader.h"
-#include "pictures/netpbm/StreamedNetpbm.h"
+#include "pictures/netpbm/NetpbmContents.h"
+#include "pictures/netpbm/NetpbmReader.h"
 #include "pictures/png/StreamedPng.h"
 
+#include <optional>
 #include <utility>
 
 namespace pictures {
@@ -33,8 +35,15 @@ std::unique_ptr<StreamedPicture> streamedAs(PictureFormat format,
     }
     case PictureFormat::Png:
         return openStreamedPng(std::move(input));
-    case PictureFormat::Netpbm:
-        return openStreamedNetpbm(std::move(input));
+    case PictureFormat::Netpbm: {
+        const std::optional<NetpbmHeader> header = netpbmHeaderOf(*input);
+        if (!header || header->layout.plain) {
+            return nullptr;
+        }
+        auto reader = std::make_unique<NetpbmReader>(*input, *header);
+        const bool holes = reader->hasAlpha();
+        return std::make_unique<StreamedRows>(std::move(input), std::move(reader), holes);
+    }
     default:
         return nullptr;
     }
