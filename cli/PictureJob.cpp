@@ -3,6 +3,7 @@
 #include "cli/PictureJob.h"
 
 #include "cli/OutputFiles.h"
+#include "cli/PictureMessage.h"
 #include "cli/PreviewFile.h"
 #include "conversion/Conversions.h"
 #include "files/FileError.h"
@@ -102,7 +103,7 @@ JobResult runJob(const std::string& picture, const std::optional<std::string>& o
         source = openSource(picture, options);
         background = backgroundFor(picture, source, request);
     } catch (const pictures::PictureError& error) {
-        throw JobFailure(pictureName, error.what());
+        throw JobFailure(pictureName, pictureMessage(error));
     } catch (const std::bad_alloc&) {
         throw JobFailure(pictureName, "out of memory");
     }
@@ -141,7 +142,7 @@ JobResult runJob(const std::string& picture, const std::optional<std::string>& o
                     // The picture's failure is the one to report.
                 }
             }
-            throw JobFailure(pictureName, error.what());
+            throw JobFailure(pictureName, pictureMessage(error));
         }
         JobResult result{writer.size(), std::nullopt};
         if (reduced) {
