@@ -198,7 +198,7 @@ public:
         m_row.resize(rowBytes);
     }
 
-    // The next row as libpng gives it: 8- or 16-bit RGBA samples (bitDepth()).
+    // The next row as libpng gives it: RGBA samples of 8 bits, or 16 where sixteenBits().
     const unsigned char* nextRow() {
         if (!readRow(m_png, m_row.data())) {
             fail();
@@ -309,4 +309,5 @@ void PngReader::readColorValues(int y, quadrino::ColorValue* out) const {
                  quadrino::ColorValue{in[2]} << 16;
     }
 }
+
 } // namespace pictures
