@@ -14,8 +14,8 @@ namespace pictures {
 
 // The one reader of a format's pixels, under the streamed picture (StreamedRows) and the picture
 // decoded whole (decodeRows) alike, so that the two cannot disagree: each row is decoded from the
-// file's bytes when it is asked for. Rows may be asked for in any order; a reader reads ahead in
-// the order the conversions read, top row first.
+// file's bytes when it is asked for. Rows may be asked for in any order, but for a reader that
+// says it only goes forwards; each reads ahead in the order the conversions read, top row first.
 class RowReader {
 public:
     RowReader(const RowReader&) = delete;
