@@ -17,11 +17,10 @@
 
 namespace pictures {
 
-// The RowReader of bitmaps: rows in display order. Uncompressed rows are
-// copied out of the file a stretch at a time in the order the conversions read them (a bottom-up
-// file from its end), so the file's pages never need to be resident; an RLE bitmap's codes are
-// all checked when the reader is made (RleRows), then each row's codes are copied and decoded on
-// their own.
+// The RowReader of bitmaps: rows in display order. Uncompressed rows are copied out of the file a
+// stretch at a time in the order the conversions read them (a bottom-up file from its end), so the
+// file's pages never need to be resident; an RLE bitmap's codes are all checked when the reader is
+// made (RleRows), then each row's codes are copied and decoded on their own.
 //
 // Qt's BMP reader is not used for pixels: it seeks only forwards to the pixel array, so an OS/2
 // palette shorter than 2^bits shifts every pixel; it leaves indices past the palette and pixels
