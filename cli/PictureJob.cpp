@@ -3,6 +3,7 @@
 #include "cli/PictureJob.h"
 
 #include "cli/OutputFiles.h"
+#include "cli/PictureMessage.h"
 #include "cli/PreviewFile.h"
 #include "conversion/Conversions.h"
 #include "files/FileError.h"
@@ -78,6 +79,23 @@ quadrino::ColorValue backgroundFor(const std::string& picture, const Source& sou
     return quadrino::backgroundColor(request, pixels);
 }
 
+// Rethrows the failure being handled as the JobFailure the command line prints: a picture that
+// cannot be read or converted blames the picture, an output that cannot be written its file. A
+// JobFailure, which names its file already, and anything unforeseen go on as they are.
+[[noreturn]] void failJob(const std::string& pictureName, const std::string& outputName) {
+    try {
+        throw;
+    } catch (const pictures::PictureError& error) {
+        throw JobFailure(pictureName, pictureMessage(error));
+    } catch (const quadrino::ConversionError& error) {
+        throw JobFailure(pictureName, error.what());
+    } catch (const files::FileError& error) {
+        throw JobFailure(outputName, error.what());
+    } catch (const std::bad_alloc&) {
+        throw JobFailure(pictureName, "out of memory");
+    }
+}
+
 // The page's title: the picture's file name without its folder.
 std::string pageTitle(const std::string& picture) {
     if (picture == standardStream) {
@@ -98,13 +116,12 @@ JobResult runJob(const std::string& picture, const std::optional<std::string>& o
     if (options.page) {
         request.pageTitle = pageTitle(picture);
     }
+    const std::string outputName = output ? displayName(*output, "standard output") : "";
     try {
         source = openSource(picture, options);
         background = backgroundFor(picture, source, request);
-    } catch (const pictures::PictureError& error) {
-        throw JobFailure(pictureName, error.what());
-    } catch (const std::bad_alloc&) {
-        throw JobFailure(pictureName, "out of memory");
+    } catch (...) {
+        failJob(pictureName, outputName);
     }
     // Transparent holes take the background's value, so they come out as background cells.
     if (source.streamed()) {
@@ -115,7 +132,6 @@ JobResult runJob(const std::string& picture, const std::optional<std::string>& o
 
     std::unique_ptr<quadrino::ByteSink> sink;
     OutputFileSink* file = nullptr;
-    const std::string outputName = output ? displayName(*output, "standard output") : "";
     try {
         if (!output) {
             sink = std::make_unique<quadrino::DiscardingSink>();
@@ -130,7 +146,7 @@ JobResult runJob(const std::string& picture, const std::optional<std::string>& o
         std::optional<quadrino::ReducedPicture> reduced;
         try {
             reduced = quadrino::convert(source.picture(), request, writer);
-        } catch (const pictures::PictureError& error) {
+        } catch (const pictures::PictureError&) {
             // A streamed picture found damaged part of the way through. On standard output the
             // rows before the damage go out, up to the opening of the row that failed, as the
             // window's buffer keeps them; a file is not put in place at all.
@@ -141,7 +157,7 @@ JobResult runJob(const std::string& picture, const std::optional<std::string>& o
                     // The picture's failure is the one to report.
                 }
             }
-            throw JobFailure(pictureName, error.what());
+            throw;
         }
         JobResult result{writer.size(), std::nullopt};
         if (reduced) {
@@ -160,12 +176,8 @@ JobResult runJob(const std::string& picture, const std::optional<std::string>& o
             file->commit();
         }
         return result;
-    } catch (const files::FileError& error) {
-        throw JobFailure(outputName, error.what());
-    } catch (const quadrino::ConversionError& error) {
-        throw JobFailure(pictureName, error.what());
-    } catch (const std::bad_alloc&) {
-        throw JobFailure(pictureName, "out of memory");
+    } catch (...) {
+        failJob(pictureName, outputName);
     }
 }
 

@@ -26,11 +26,10 @@ struct OpenedPicture {
 OpenedPicture openPicture(std::shared_ptr<const PictureInput> input,
                           const ContentsOptions& options = {});
 
-// The streamed reader alone, for a picture whose format allows one: uncompressed, bit field
-// and RLE bitmaps, PNG that is not interlaced, and raw PBM, PGM, PPM and PAM. Returns nullptr for
-// everything else, which is decoded whole (decodePictureContents). Throws pictures::PictureError,
-// with the words decodePictureContents uses, for a file whose headers are damaged or describe a
-// picture too large, and for an RLE bitmap whose codes are.
+// The streamed reader alone, for a picture that gives rows (which ones is told in
+// OpenPicture.cpp). Returns nullptr for any other, which is decoded whole (decodePictureContents).
+// Throws pictures::PictureError, with the words decodePictureContents uses, for a file whose
+// headers are damaged or describe a picture too large, and for an RLE bitmap whose codes are.
 std::unique_ptr<StreamedPicture> openStreamedPicture(std::shared_ptr<const PictureInput> input);
 
 } // namespace pictures

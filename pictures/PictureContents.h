@@ -27,7 +27,7 @@ struct ContentsOptions {
 // PAM) with our own reader (the first image of a stream); icons as decodeIconContents takes them;
 // enhanced and placeable Windows metafiles drawn at their natural size by the contained renderer,
 // on a transparent canvas. Width and height are capped (SizeCap.h), checked before any pixel is
-// allocated. Throws pictures::PictureError; pictureMessage words it.
+// allocated. Throws pictures::PictureError, which each front end words in its own way.
 DecodedPicture decodePictureContents(std::span<const unsigned char> bytes, PictureFormat format,
                                      const ContentsOptions& options = {});
 

@@ -21,9 +21,9 @@ enum class PictureProblem {
     Renderer,     // the metafile renderer cannot run at all; the detail is the whole message
 };
 
-// A picture that cannot be read: the problem with its detail, for a front end to word as it
-// likes, and what() the decoders' own description of it ("PPM image is not valid (truncated)"),
-// which the command line shows as it stands.
+// A picture that cannot be read: the problem with its detail, for each front end to word as it
+// likes, and what() a plain description of it ("PPM image is not valid (truncated)") for anything
+// that only logs or compares refusals, such as the tests and fuzzing harnesses.
 class PictureError : public std::runtime_error {
 public:
     // noun names the format in the text where the format alone is too vague ("PPM" for Netpbm).

@@ -76,15 +76,16 @@ PictureInput PictureInput::fromFile(const std::string& path, Sources sources) {
 
 std::span<const unsigned char> PictureInput::bytes() const {
     if (m_whole) {
-        return m_read;
+        return m_bytes;
     }
     // One byte more than the size seen at opening, to tell a file that has grown since; it is
     // read to its end then, and one that has shrunk ends where it ends now.
     m_read.resize(m_size + 1);
     readToEnd(m_file.get(), m_read, true);
     m_read.shrink_to_fit();
+    m_bytes = m_read;
     m_whole = true;
-    return m_read;
+    return m_bytes;
 }
 
 std::vector<unsigned char> PictureInput::head(std::size_t count) const {
@@ -99,10 +100,10 @@ const char* PictureInput::tryCopy(std::size_t offset, std::size_t size,
         return nullptr; // out may be null then, which memcpy must not be given
     }
     if (m_whole || m_file.get() < 0) {
-        if (offset > m_read.size() || size > m_read.size() - offset) {
+        if (offset > m_bytes.size() || size > m_bytes.size() - offset) {
             return shortened;
         }
-        std::memcpy(out, m_read.data() + offset, size);
+        std::memcpy(out, m_bytes.data() + offset, size);
         return nullptr;
     }
     while (size > 0) {
@@ -137,7 +138,16 @@ PictureInput PictureInput::fromStandardInput() {
 PictureInput PictureInput::fromBytes(std::span<const unsigned char> bytes) {
     PictureInput input;
     input.m_read.assign(bytes.begin(), bytes.end());
+    input.m_bytes = input.m_read;
     input.m_size = input.m_read.size();
+    input.m_whole = true;
+    return input;
+}
+
+PictureInput PictureInput::viewing(std::span<const unsigned char> bytes) {
+    PictureInput input;
+    input.m_bytes = bytes;
+    input.m_size = bytes.size();
     input.m_whole = true;
     return input;
 }
@@ -146,6 +156,7 @@ PictureInput PictureInput::readAll(int fd) {
     PictureInput input;
     input.m_read.resize(std::size_t{1} << 16);
     readToEnd(fd, input.m_read, false);
+    input.m_bytes = input.m_read;
     input.m_size = input.m_read.size();
     input.m_whole = true;
     return input;
@@ -159,6 +170,8 @@ PictureInput::PictureInput(PictureInput&& other) noexcept
     : m_size(std::exchange(other.m_size, 0))
     , m_file(std::move(other.m_file))
     , m_read(std::move(other.m_read))
+    // A moved vector keeps its buffer, so a view of it stays good.
+    , m_bytes(std::exchange(other.m_bytes, {}))
     , m_whole(std::exchange(other.m_whole, false)) {}
 
 } // namespace pictures

@@ -30,6 +30,9 @@ public:
     static PictureInput fromStandardInput();
     // A copy of bytes already in memory, for a harness that has no file to name.
     static PictureInput fromBytes(std::span<const unsigned char> bytes);
+    // Bytes already in memory, not copied: they must outlive the input. A picture decoded whole
+    // goes through the same reader as a streamed one, over its bytes seen this way.
+    static PictureInput viewing(std::span<const unsigned char> bytes);
 
     PictureInput(PictureInput&& other) noexcept;
     PictureInput& operator=(PictureInput&&) = delete;
@@ -63,9 +66,11 @@ private:
 
     std::size_t m_size = 0;
     files::FileDescriptor m_file{
-        -1}; // a regular file, read as asked; -1 when the bytes are in m_read
+        -1}; // a regular file, read as asked; -1 when the bytes are in memory
     mutable std::vector<unsigned char> m_read;
-    mutable bool m_whole = false; // m_read holds every byte
+    // Every byte once they are in memory: in m_read, or where a viewing input was given them.
+    mutable std::span<const unsigned char> m_bytes;
+    mutable bool m_whole = false;
 };
 
 } // namespace pictures

@@ -5,6 +5,7 @@
 #include "pictures/ByteReading.h"
 #include "pictures/PictureError.h"
 #include "pictures/PictureInput.h"
+#include "pictures/RowReader.h"
 #include "pictures/SizeCap.h"
 #include "pictures/bitmap/BitmapReader.h"
 
@@ -32,9 +33,8 @@ void checkColorProfile(std::span<const unsigned char> profile) {
     }
 }
 
-} // namespace
-
-BitmapLayout validBitmapLayout(std::span<const unsigned char> head, std::uint64_t fileSize) {
+// The layout of a file of fileSize bytes whose first bytes are head, its profile left unchecked.
+BitmapLayout headerLayout(std::span<const unsigned char> head, std::uint64_t fileSize) {
     BitmapLayout layout;
     const BitmapProblem problem = parseBitmapHeader(head, fileSize, layout);
     if (problem == BitmapProblem::TooLarge) {
@@ -51,15 +51,15 @@ BitmapLayout validBitmapLayout(std::span<const unsigned char> head, std::uint64_
     return layout;
 }
 
+} // namespace
+
 BitmapLayout validBitmapLayout(std::span<const unsigned char> file) {
-    BitmapLayout layout = validBitmapLayout(file, file.size());
-    checkColorProfile(file.subspan(layout.profileOffset, layout.profileSize));
-    return layout;
+    return validBitmapLayout(PictureInput::viewing(file));
 }
 
 BitmapLayout validBitmapLayout(const PictureInput& input) {
     const std::vector<unsigned char> head = input.head(bitmapHeadSize);
-    BitmapLayout layout = validBitmapLayout(head, input.size());
+    BitmapLayout layout = headerLayout(head, input.size());
     std::vector<unsigned char> profile(layout.profileSize);
     input.copy(layout.profileOffset, profile.size(), profile.data());
     checkColorProfile(profile);
@@ -67,18 +67,11 @@ BitmapLayout validBitmapLayout(const PictureInput& input) {
 }
 
 DecodedPicture decodeBitmapContents(std::span<const unsigned char> file) {
-    const BitmapReader reader(RleRows::bytesOf(file), validBitmapLayout(file));
-    DecodedPicture picture;
-    picture.format = PictureFormat::Bitmap;
-    picture.image = QImage(reader.width(), reader.height(),
-                           reader.hasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (picture.image.isNull()) {
-        refuseBitmap(BitmapProblem::OutOfMemory);
-    }
-    for (int y = 0; y < reader.height(); ++y) {
-        reader.readRow(y, reinterpret_cast<QRgb*>(picture.image.scanLine(y)));
-    }
-    return picture;
+    const PictureInput input = PictureInput::viewing(file);
+    const BitmapReader reader(input, validBitmapLayout(input));
+    return decodeRows(
+        reader, PictureFormat::Bitmap, false,
+        PictureError::invalid(PictureFormat::Bitmap, describe(BitmapProblem::OutOfMemory)));
 }
 
 } // namespace pictures

@@ -5,27 +5,24 @@
 #include "pictures/DecodedPicture.h"
 #include "pictures/bitmap/BitmapHeader.h"
 
-#include <cstdint>
 #include <span>
 
 namespace pictures {
 
 class PictureInput;
 
-// The validated layout of a BMP file of fileSize bytes whose first bytes are head (see
-// parseBitmapHeader), with its colour profile (if any) still to be checked by checkColorProfile.
-// Throws the Invalid pictures::PictureError with the problem as its reason, or TooLarge.
-BitmapLayout validBitmapLayout(std::span<const unsigned char> head, std::uint64_t fileSize);
-
-// The same for a whole file in memory, or for an input read only as far as its headers and
-// profile; the profile is checked.
-BitmapLayout validBitmapLayout(std::span<const unsigned char> file);
+// The validated layout of a BMP file (see parseBitmapHeader), read only as far as its headers and
+// colour profile, which must be sRGB if there is one. Throws the Invalid pictures::PictureError
+// with the problem as its reason, or TooLarge.
 BitmapLayout validBitmapLayout(const PictureInput& input);
+// The same for a whole file in memory.
+BitmapLayout validBitmapLayout(std::span<const unsigned char> file);
 
 // Decodes a whole BMP file held in memory into a Format_RGB32 or Format_ARGB32 image (ARGB32 for
 // bit fields with an alpha mask), row by row through the BitmapReader the command line streams
-// with. The headers are validated first, so nothing is allocated for a picture the file cannot
-// hold. Throws pictures::PictureError as validBitmapLayout does, or with the pixels' problem.
+// with (StreamedRows). The headers are validated first, so nothing is allocated for a picture the
+// file cannot hold. Throws pictures::PictureError as validBitmapLayout does, or with the pixels'
+// problem.
 DecodedPicture decodeBitmapContents(std::span<const unsigned char> file);
 
 } // namespace pictures

@@ -20,12 +20,16 @@ bool isRle(const BitmapLayout& layout) {
            layout.compression == BitmapCompression::Rle4;
 }
 
+bool hasAlphaMask(const BitmapLayout& layout) {
+    return layout.compression == BitmapCompression::BitFields && layout.masks[3] != 0;
+}
+
 } // namespace
 
-BitmapReader::BitmapReader(const RleRows::Source& file, BitmapLayout layout)
-    : m_file(file)
-    , m_layout(std::move(layout))
-    , m_pixels(static_cast<std::size_t>(m_layout.width)) {
+BitmapReader::BitmapReader(const PictureInput& file, BitmapLayout layout)
+    : RowReader(layout.width, layout.height, hasAlphaMask(layout))
+    , m_file(file)
+    , m_layout(std::move(layout)) {
     if (isRle(m_layout)) {
         m_rle.emplace(m_file, m_layout);
         m_palette = paddedPaletteOf(m_layout);
@@ -93,9 +97,7 @@ void BitmapReader::readColorValues(int y, quadrino::ColorValue* out) const {
         m_decoder->decodeColorValues(storedRow(y), out);
         return;
     }
-    m_decoder->decode(storedRow(y), m_pixels.data());
-    // A bitmap's alpha is not relied on: every pixel is its plain colour.
-    colorValuesOf(m_pixels.data(), m_layout.width, out);
+    RowReader::readColorValues(y, out);
 }
 
 } // namespace pictures

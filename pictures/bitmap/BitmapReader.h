@@ -3,6 +3,8 @@
 #pragma once
 
 #include "conversion/ColorValue.h"
+#include "pictures/PictureInput.h"
+#include "pictures/RowReader.h"
 #include "pictures/bitmap/BitmapHeader.h"
 #include "pictures/bitmap/BitmapRows.h"
 #include "pictures/bitmap/RleRows.h"
@@ -15,33 +17,24 @@
 
 namespace pictures {
 
-// The one reader of a bitmap's pixels, under the streamed picture and the whole one alike: rows
-// in display order, each decoded from the file's bytes when asked for. Uncompressed rows are
-// copied out of the file a stretch at a time in the order the conversions read them (a bottom-up
-// file from its end), so the file's pages never need to be resident; an RLE bitmap's codes are
-// all checked when the reader is made (RleRows), then each row's codes are copied and decoded on
-// their own.
+// The RowReader of bitmaps: rows in display order. Uncompressed rows are copied out of the file a
+// stretch at a time in the order the conversions read them (a bottom-up file from its end), so the
+// file's pages never need to be resident; an RLE bitmap's codes are all checked when the reader is
+// made (RleRows), then each row's codes are copied and decoded on their own.
 //
 // Qt's BMP reader is not used for pixels: it seeks only forwards to the pixel array, so an OS/2
 // palette shorter than 2^bits shifts every pixel; it leaves indices past the palette and pixels
 // that RLE deltas skip undefined (here black, and palette entry 0); and it scales an n-bit
 // channel by shifting it left, so a 5-bit 31 becomes 248 (here every channel spans 0-255).
-class BitmapReader {
+// Pixels carry alpha only from bit fields with an alpha mask.
+class BitmapReader final : public RowReader {
 public:
-    // layout is what validBitmapLayout gave for the file's bytes. Throws the bitmap's Invalid
-    // pictures::PictureError for damaged RLE codes.
-    BitmapReader(const RleRows::Source& file, BitmapLayout layout);
+    // layout is what validBitmapLayout gave for the file's bytes; file must outlive the reader.
+    // Throws the bitmap's Invalid pictures::PictureError for damaged RLE codes.
+    BitmapReader(const PictureInput& file, BitmapLayout layout);
 
-    int width() const { return m_layout.width; }
-    int height() const { return m_layout.height; }
-    // Bit fields with an alpha mask; every other pixel comes out opaque.
-    bool hasAlpha() const { return m_decoder && m_decoder->hasAlpha(); }
-
-    // Row y (0 = top) as 32-bit pixels.
-    void readRow(int y, QRgb* out) const;
-    // The same row as colour values, alpha ignored, without the trip through QRgb where the
-    // pixels allow.
-    void readColorValues(int y, quadrino::ColorValue* out) const;
+    void readRow(int y, QRgb* out) const override;
+    void readColorValues(int y, quadrino::ColorValue* out) const override;
 
 private:
     int storedIndexOf(int y) const;
@@ -50,7 +43,7 @@ private:
     // Decodes RLE row y into m_indices.
     void decodeRleRow(int y) const;
 
-    RleRows::Source m_file;
+    const PictureInput& m_file;
     BitmapLayout m_layout;
     std::optional<BitmapRowDecoder> m_decoder; // uncompressed and bit field rows
     std::optional<RleRows> m_rle;              // RLE8 and RLE4 rows
@@ -60,7 +53,6 @@ private:
     mutable int m_firstBuffered = 0;
     mutable int m_buffered = 0;
     mutable std::vector<unsigned char> m_indices;
-    mutable std::vector<QRgb> m_pixels;
 };
 
 } // namespace pictures

@@ -20,10 +20,6 @@ public:
     // layout must be one that parseBitmapHeader accepted, with compression None or BitFields.
     explicit BitmapRowDecoder(const BitmapLayout& layout);
 
-    // Whether pixels carry an alpha channel (bit fields with an alpha mask); every other pixel
-    // comes out opaque.
-    bool hasAlpha() const { return m_alphaMask != 0; }
-
     // Writes width pixels from the row's stored bytes (at least layout.stride of them).
     void decode(const unsigned char* stored, QRgb* out) const;
 

@@ -24,22 +24,21 @@ constexpr std::size_t stretch = std::size_t{1} << 16;
 // The bytes the check walks through, a stretch at a time from its source.
 class Walk {
 public:
-    explicit Walk(const RleRows::Source& file)
+    explicit Walk(const PictureInput& file)
         : m_file(file) {}
 
     // The byte at, where at + 1 is inside the file too: code bytes are read in pairs.
     unsigned char pairAt(std::size_t at, int second) {
         if (at < m_begin || at + 2 > m_begin + m_bytes.size()) {
             m_begin = at;
-            m_bytes.resize(
-                static_cast<std::size_t>(std::min<std::uint64_t>(stretch, m_file.size - at)));
+            m_bytes.resize(std::min(stretch, m_file.size() - at));
             m_file.copy(at, m_bytes.size(), m_bytes.data());
         }
         return m_bytes[at - m_begin + static_cast<std::size_t>(second)];
     }
 
 private:
-    const RleRows::Source& m_file;
+    const PictureInput& m_file;
     std::size_t m_begin = 0;
     std::vector<unsigned char> m_bytes;
 };
@@ -51,22 +50,7 @@ std::size_t literalBytes(unsigned count, bool four) {
 
 } // namespace
 
-RleRows::Source RleRows::bytesOf(std::span<const unsigned char> file) {
-    return {file.size(), [file](std::size_t offset, std::size_t size, unsigned char* out) {
-                // A row that no code reaches asks for nothing, into a buffer that may be null.
-                if (size != 0) {
-                    std::memcpy(out, file.data() + offset, size);
-                }
-            }};
-}
-
-RleRows::Source RleRows::bytesOf(const PictureInput& input) {
-    return {input.size(), [&input](std::size_t offset, std::size_t size, unsigned char* out) {
-                input.copy(offset, size, out);
-            }};
-}
-
-RleRows::RleRows(const Source& file, const BitmapLayout& layout)
+RleRows::RleRows(const PictureInput& file, const BitmapLayout& layout)
     : m_start(layout.pixelOffset)
     , m_width(layout.width)
     , m_height(layout.height)
@@ -82,8 +66,8 @@ RleRows::RleRows(const Source& file, const BitmapLayout& layout)
     }
 }
 
-BitmapProblem RleRows::check(const Source& file) {
-    const auto end = static_cast<std::size_t>(file.size);
+BitmapProblem RleRows::check(const PictureInput& file) {
+    const std::size_t end = file.size();
     Walk walk(file);
     std::size_t at = m_start;
     // x and y count from the bottom-left corner, as the codes do. x may pass the row's end: runs

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
@@ -26,19 +25,11 @@ class PictureInput;
 // ends before its end-of-bitmap code is truncated. Pixels no code draws are palette index 0.
 class RleRows {
 public:
-    // Where the codes come from: a file of size bytes, copied out a stretch at a time, so that
-    // the check need not hold the whole file. copy throws when the bytes cannot be had.
-    struct Source {
-        std::uint64_t size = 0;
-        std::function<void(std::size_t offset, std::size_t size, unsigned char* out)> copy;
-    };
-    static Source bytesOf(std::span<const unsigned char> file);
-    static Source bytesOf(const PictureInput& input);
-
     // Checks every code of the file's RLE data for layout (a layout parseBitmapHeader accepted,
-    // RLE8 or RLE4), leaving the rows ready to decode. Throws the bitmap's Invalid
-    // pictures::PictureError naming what is wrong with the data.
-    RleRows(const Source& file, const BitmapLayout& layout);
+    // RLE8 or RLE4), leaving the rows ready to decode. The file is copied a stretch at a time, so
+    // the check need not hold all of it. Throws the bitmap's Invalid pictures::PictureError
+    // naming what is wrong with the data, or the Unreadable one when the file cannot be read.
+    RleRows(const PictureInput& file, const BitmapLayout& layout);
 
     // The byte range [begin, end) of the file that the codes of stored row (0 = bottom row)
     // occupy; empty for a row that no code reaches.
@@ -57,7 +48,7 @@ private:
     };
 
     static std::size_t index(int storedRow) { return static_cast<std::size_t>(storedRow); }
-    BitmapProblem check(const Source& file);
+    BitmapProblem check(const PictureInput& file);
 
     std::size_t m_start;
     std::int64_t m_width;

@@ -9,12 +9,9 @@
 namespace pictures {
 
 // PNG, GIF, JPEG, WebP and TIFF through Qt's image readers: the first frame or page, decoded
-// whole. These are the formats that give no rows: Qt's readers hand out a finished image, never
-// a row at a time, so the command line streams none of them (a PNG streams through libpng
-// instead, png/StreamedPng.h, where its rows come out as Qt would give them). Each reader's size
-// is checked against the cap before it allocates anything. Throws pictures::PictureError:
-// Invalid with Qt's reason where it has one worth showing, TooLarge, or NeedsPlugin for WebP and
-// TIFF when Qt's plugins are not installed.
+// whole. Each reader's size is checked against the cap before it allocates anything. Throws
+// pictures::PictureError: Invalid with Qt's reason where it has one worth showing, TooLarge, or
+// NeedsPlugin for WebP and TIFF when Qt's plugins are not installed.
 DecodedPicture decodeWithQt(std::span<const unsigned char> bytes, PictureFormat format);
 
 } // namespace pictures

@@ -842,5 +842,48 @@ TEST(StreamedNetpbm, PlainRastersAndDamage) {
     }
 }
 
+// ---- every streamed reader ------------------------------------------------------------------
+
+// colorAt leaves the rows' order alone whenever it is asked: a pixel above the rows read so far
+// takes libpng back to the file's start and a Netpbm reader back before its buffered stretch,
+// one below takes them ahead, and the rows after come out as decoded whole all the same.
+TEST(StreamedReaders, ColorAtBetweenRowsLeavesTheRowsInOrder) {
+    const TemporaryFiles files;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"noise.png", writePng(noisyPng(97, 300))},
+        {"large.ppm", netpbm("P6 1001 700 255\n", 1001, 700, 3, 255, spread)},
+        {"holes.pam",
+         netpbm("P7\nWIDTH 600\nHEIGHT 300\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", 600,
+                300, 4, 255, withHoles)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.write(c.name, c.bytes);
+        const DecodedPicture decoded = decodePictureContents(inputOf(path)->bytes());
+        const std::vector<ColorValue> whole = wholeRows(decoded);
+        const auto streamed = openStreamedPicture(inputOf(path));
+        ASSERT_NE(streamed, nullptr);
+        streamed->setHoleValue(hole);
+        const int width = streamed->width();
+        const int height = streamed->height();
+        std::vector<ColorValue> row(static_cast<std::size_t>(width));
+        for (int y = 0; y < height; ++y) {
+            if (y == height / 2) {
+                for (const int pickedY : {1, height / 2 + 1, height - 1, 0}) {
+                    EXPECT_EQ(streamed->colorAt(width - 1, pickedY),
+                              colorValueOf(decoded.image.pixel(width - 1, pickedY)))
+                        << "colorAt(" << width - 1 << ", " << pickedY << ")";
+                }
+            }
+            streamed->readRow(y, row.data());
+            ASSERT_TRUE(std::equal(row.begin(), row.end(), whole.begin() + y * width))
+                << "row " << y;
+        }
+    }
+}
+
 } // namespace
 } // namespace pictures

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-#include "pictures/png/StreamedPng.h"
+#include "pictures/png/PngReader.h"
 
 #include "pictures/PictureError.h"
 #include "pictures/SizeCap.h"
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,10 +133,12 @@ struct PngHandles {
     }
 };
 
-// libpng's reading state for one pass over a PNG.
-class PngDecoder {
+} // namespace
+
+// libpng's reading state for one pass over a PNG, from its first byte.
+class PngPass {
 public:
-    explicit PngDecoder(const PictureInput& input)
+    explicit PngPass(const PictureInput& input)
         : m_source(std::make_unique<PngSource>()) {
         m_source->input = &input;
         m_source->size = input.size();
@@ -173,8 +176,8 @@ public:
         m_blackHoles = colorType == PNG_COLOR_TYPE_GRAY && m_bitDepth <= 8 && transparentColor;
     }
 
-    PngDecoder(const PngDecoder&) = delete;
-    PngDecoder& operator=(const PngDecoder&) = delete;
+    PngPass(const PngPass&) = delete;
+    PngPass& operator=(const PngPass&) = delete;
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -195,13 +198,8 @@ public:
         m_row.resize(rowBytes);
     }
 
-    // The next row as colour values; with holes, a fully transparent pixel becomes holeValue,
-    // else the colour it holds.
-    void nextRow(quadrino::ColorValue* out, bool holes, quadrino::ColorValue holeValue) {
-        if (m_blackHoles && !holes) {
-            holes = true;
-            holeValue = 0;
-        }
+    // The next row as libpng gives it: RGBA samples of 8 bits, or 16 where sixteenBits().
+    const unsigned char* nextRow() {
         if (!readRow(m_png, m_row.data())) {
             fail();
         }
@@ -210,27 +208,11 @@ public:
             // is decoded at once.
             fail();
         }
-        const unsigned char* in = m_row.data();
-        if (m_bitDepth == 16) {
-            // Samples are big-endian: the high byte first.
-            for (int x = 0; x < m_width; ++x, in += 8) {
-                const auto sample = [in](int i) {
-                    return unsigned{in[2 * i]} << 8 | in[2 * i + 1];
-                };
-                out[x] = holes && eightBits(sample(3)) == 0
-                             ? holeValue
-                             : eightBits(sample(0)) | eightBits(sample(1)) << 8 |
-                                   eightBits(sample(2)) << 16;
-            }
-            return;
-        }
-        for (int x = 0; x < m_width; ++x, in += 4) {
-            out[x] = holes && in[3] == 0
-                         ? holeValue
-                         : quadrino::ColorValue{in[0]} | quadrino::ColorValue{in[1]} << 8 |
-                               quadrino::ColorValue{in[2]} << 16;
-        }
+        return m_row.data();
     }
+
+    bool sixteenBits() const { return m_bitDepth == 16; }
+    bool blackHoles() const { return m_blackHoles; }
 
 private:
     [[noreturn]] void fail() const {
@@ -256,43 +238,76 @@ private:
     std::vector<unsigned char> m_row;
 };
 
-class StreamedPng final : public StreamedPicture {
-public:
-    StreamedPng(std::shared_ptr<const PictureInput> input, std::unique_ptr<PngDecoder> decoder)
-        : StreamedPicture(decoder->width(), decoder->height(), decoder->holes())
-        , m_input(std::move(input))
-        , m_decoder(std::move(decoder)) {
-        m_decoder->startRows();
-    }
+PngReader::PngReader(const PictureInput& file)
+    : PngReader(file, std::make_unique<PngPass>(file)) {}
 
-    // libpng cannot go back: a reader of its own decodes up to row y and is then dropped.
-    quadrino::ColorValue colorAt(int x, int y) const override {
-        PngDecoder decoder(*m_input);
-        decoder.startRows();
-        std::vector<quadrino::ColorValue> row(static_cast<std::size_t>(width()));
-        for (int i = 0; i <= y; ++i) {
-            decoder.nextRow(row.data(), false, 0);
+PngReader::PngReader(const PictureInput& file, std::unique_ptr<PngPass> pass)
+    : RowReader(pass->width(), pass->height(), pass->holes())
+    , m_file(file)
+    , m_pass(std::move(pass))
+    , m_interlaced(m_pass->interlaced())
+    , m_asQt(m_pass->matchesQt())
+    , m_sixteenBits(m_pass->sixteenBits())
+    , m_blackHoles(m_pass->blackHoles()) {
+    if (!m_interlaced) {
+        m_pass->startRows();
+    }
+}
+
+PngReader::~PngReader() = default;
+
+const unsigned char* PngReader::rowAt(int y) const {
+    if (m_interlaced) {
+        throw std::logic_error("an interlaced PNG gives no rows");
+    }
+    if (y < m_next || m_pass == nullptr) {
+        m_pass = std::make_unique<PngPass>(m_file);
+        m_pass->startRows();
+        m_next = 0;
+    }
+    try {
+        while (m_next < y) {
+            m_pass->nextRow();
+            ++m_next;
         }
-        return row[static_cast<std::size_t>(x)];
+        const unsigned char* row = m_pass->nextRow();
+        ++m_next;
+        return row;
+    } catch (...) {
+        // libpng's state after an error is of no use: a row asked for again starts over.
+        m_pass.reset();
+        throw;
     }
+}
 
-private:
-    void readNextRow(int, quadrino::ColorValue* out) const override {
-        m_decoder->nextRow(out, hasHoles(), holeValue());
+void PngReader::readRow(int y, QRgb* out) const {
+    const unsigned char* in = rowAt(y);
+    const int count = width();
+    if (m_sixteenBits) {
+        // Samples are big-endian: the high byte first.
+        for (int x = 0; x < count; ++x, in += 8) {
+            const auto sample = [in](int i) {
+                return static_cast<int>(eightBits(unsigned{in[2 * i]} << 8 | in[2 * i + 1]));
+            };
+            out[x] = qRgba(sample(0), sample(1), sample(2), sample(3));
+        }
+        return;
     }
-
-    std::shared_ptr<const PictureInput> m_input;
-    std::unique_ptr<PngDecoder> m_decoder;
-};
-
-} // namespace
-
-std::unique_ptr<StreamedPicture> openStreamedPng(std::shared_ptr<const PictureInput> input) {
-    auto decoder = std::make_unique<PngDecoder>(*input);
-    if (decoder->interlaced() || !decoder->matchesQt()) {
-        return nullptr;
+    for (int x = 0; x < count; ++x, in += 4) {
+        out[x] = m_blackHoles && in[3] == 0 ? 0 : qRgba(in[0], in[1], in[2], in[3]);
     }
-    return std::make_unique<StreamedPng>(std::move(input), std::move(decoder));
+}
+
+void PngReader::readColorValues(int y, quadrino::ColorValue* out) const {
+    if (m_sixteenBits || m_blackHoles) {
+        RowReader::readColorValues(y, out);
+        return;
+    }
+    const unsigned char* in = rowAt(y);
+    for (int x = 0; x < width(); ++x, in += 4) {
+        out[x] = quadrino::ColorValue{in[0]} | quadrino::ColorValue{in[1]} << 8 |
+                 quadrino::ColorValue{in[2]} << 16;
+    }
 }
 
 } // namespace pictures
