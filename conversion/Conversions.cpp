@@ -117,8 +117,11 @@ ReducedPicture convertLossy(const Picture& picture, ColorValue background,
     const ColorReduction source(picture, background);
     // The text of the trial with the smallest tolerance that fits the budget, so that the chosen
     // one is not laid out and written a second time. Only a fit is kept, so at most the budget
-    // is held; without a budget the one trial is simply written again.
-    const std::int64_t keptAtMost = request.lossy->maxBytes.value_or(0);
+    // is held, and never more than a bound far above any mail's: a larger budget, or none, has
+    // the chosen trial written again.
+    constexpr std::int64_t keptEver = std::int64_t{64} << 20;
+    const std::int64_t budget = request.lossy->maxBytes.value_or(0);
+    const std::int64_t keptAtMost = budget <= keptEver ? budget : 0;
     std::optional<double> keptTolerance;
     std::string kept;
     const auto measure = [&](const std::vector<ColorValue>& pixels, double tolerance) {

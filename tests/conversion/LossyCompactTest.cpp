@@ -2,6 +2,7 @@
 
 #include "conversion/ColorDifference.h"
 #include "conversion/Conversions.h"
+#include "conversion/LineWriter.h"
 #include "tests/conversion/CompactMarkupGrid.h"
 #include "tests/conversion/TestPictures.h"
 #include "tests/support/LossyComparison.h"
@@ -69,6 +70,17 @@ std::string converted(const Picture& picture, const ConversionRequest& request,
     return std::string(buffer.savedText());
 }
 
+// The same conversion through a line writer, as the command line writes it.
+std::string written(const Picture& picture, const ConversionRequest& request) {
+    struct StringSink final : ByteSink {
+        std::string text;
+        void write(const char* data, std::size_t size) override { text.append(data, size); }
+    } sink;
+    LineWriter writer(sink);
+    convert(picture, request, writer);
+    return sink.text;
+}
+
 ConversionRequest compact(Background background, std::optional<LossyCompact> lossy = {}) {
     ConversionRequest request{.mode = Mode::Compact, .background = background};
     request.lossy = lossy;
@@ -107,12 +119,14 @@ TEST(LossyCompact, ToleranceZeroAndAnAmpleBudgetWriteTheExactTable) {
         exact.pageTitle = "a page";
         const std::string expected = converted(subject.picture, exact);
         for (const LossyCompact& lossy :
-             {LossyCompact{.tolerance = 0.0}, LossyCompact{.maxBytes = 1 << 30},
+             {LossyCompact{.tolerance = 0.0}, LossyCompact{.maxBytes = 1 << 20},
+              LossyCompact{.maxBytes = 1 << 30},
               LossyCompact{.tolerance = 0.0, .maxBytes = 1 << 30}}) {
             ConversionRequest request = exact;
             request.lossy = lossy;
             std::optional<ReducedPicture> reduced;
             EXPECT_EQ(converted(subject.picture, request, &reduced), expected);
+            EXPECT_EQ(written(subject.picture, request), expected);
             ASSERT_TRUE(reduced);
             EXPECT_EQ(reduced->tolerance, 0.0);
             EXPECT_EQ(reduced->bytes, static_cast<std::int64_t>(expected.size()));
@@ -166,6 +180,9 @@ TEST(LossyCompact, ABudgetIsMetAndALargerOneCostsLessError) {
         const std::string markup = converted(
             picture, compact(Background::color(white), LossyCompact{.maxBytes = budget}), &reduced);
         ASSERT_TRUE(reduced);
+        EXPECT_EQ(
+            written(picture, compact(Background::color(white), LossyCompact{.maxBytes = budget})),
+            markup);
         EXPECT_LE(static_cast<std::int64_t>(markup.size()), budget);
         // The search stops close to the budget, not at the first tolerance that fits.
         EXPECT_GE(static_cast<double>(markup.size()), 0.8 * static_cast<double>(budget));
