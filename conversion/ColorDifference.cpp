@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace quadrino {
@@ -32,9 +34,23 @@ const std::array<double, 256>& linearChannels() {
     return table;
 }
 
+// The cube root of a positive, normal value. std::cbrt takes the number apart and together again
+// and costs about as much as the rest of a colour's conversion; a first guess from the bits of
+// the exponent (within about 3 %) and two steps of Halley's method, which triples the correct
+// digits each step, reach double precision for a fraction of that.
+double cubeRoot(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    double root = std::bit_cast<double>(bits / 3 + 0x2A9F7893782DA1CEull);
+    for (int step = 0; step < 2; ++step) {
+        const double cube = root * root * root;
+        root *= (cube + 2.0 * value) / (2.0 * cube + value);
+    }
+    return root;
+}
+
 double labCurve(double ratio) {
     return ratio > labEpsilon * labEpsilon * labEpsilon
-               ? std::cbrt(ratio)
+               ? cubeRoot(ratio)
                : ratio / (3.0 * labEpsilon * labEpsilon) + 4.0 / 29.0;
 }
 
