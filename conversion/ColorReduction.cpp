@@ -93,6 +93,8 @@ ColorReduction::ColorReduction(const Picture& picture, ColorValue background)
     , m_background(background)
     , m_pixels(allPixels(picture)) {}
 
+namespace {
+
 // Bytes per pixel of the colour block: CIELAB, DIN99o, and a float for the error.
 constexpr std::size_t colorBytesPerPixel = sizeof(LabColor) + sizeof(UniformColor) + sizeof(float);
 
@@ -102,13 +104,13 @@ struct PairDifference {
     double difference;
 };
 
-// The pair cache of the error: about two slots for every pixel, so that the few thousand pairs a
-// reduced picture has rarely push each other out, within bounds that keep it cheap to clear.
 // Where the pair cache begins in the colour block: 8-byte aligned after the 4-byte values.
 std::size_t pairCacheOffset(std::size_t pixels) {
     return (pixels * colorBytesPerPixel + 7) / 8 * 8;
 }
 
+// The pair cache of the error: about two slots for every pixel, so that the few thousand pairs a
+// reduced picture has rarely push each other out, within bounds that keep it cheap to clear.
 int pairSlotBits(std::size_t pixels) {
     int bits = 12;
     while (bits < 16 && (std::size_t{1} << bits) < 2 * pixels) {
@@ -116,6 +118,8 @@ int pairSlotBits(std::size_t pixels) {
     }
     return bits;
 }
+
+} // namespace
 
 const LabColor* ColorReduction::lab() const {
     return reinterpret_cast<const LabColor*>(m_colors.data());

@@ -57,14 +57,14 @@ private:
     void prepareColors() const;
     // The colour of the rectangle of pixels from topLeft (an index into the pixels).
     ColorValue colorOf(std::size_t topLeft, int width, int height) const;
+    // Each pixel's CIELAB and DIN99o colours, once prepareColors() has run.
+    const LabColor* lab() const;
+    const UniformColor* uniform() const;
 
     int m_width;
     int m_height;
     ColorValue m_background;
     std::vector<ColorValue> m_pixels;
-    const LabColor* lab() const;
-    const UniformColor* uniform() const;
-
     // Per pixel, its CIELAB colour, then its DIN99o colour, then room for its error; then the
     // error's cache of colour pairs. All filled once and whole, so the block is mapped with huge
     // pages from a small size on, where small pages would cost a fault each.

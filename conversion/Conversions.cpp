@@ -66,9 +66,6 @@ template <class Lines>
 std::optional<ReducedPicture> convertInto(const Picture& picture, const ConversionRequest& request,
                                           Lines& lines);
 
-// The lossy compact table: the picture reduced as the request asks, then written as the exact
-// table of what it became, so the table shows the reduced picture exactly. Nothing is written
-// before the reduction is chosen.
 // Keeps the bytes handed to it while they stay within a cap, and nothing once they pass it.
 class CappedTextSink final : public ByteSink {
 public:
@@ -100,6 +97,9 @@ template <class Lines> void addLines(std::string_view text, Lines& lines) {
     while (!text.empty()) {
         const std::size_t end = text.find("\r\n");
         lines.add(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            break;
+        }
         text.remove_prefix(end + 2);
     }
 }
