@@ -269,7 +269,7 @@ ReductionError ColorReduction::errorOf(const std::vector<ColorValue>& reduced) c
     }
     prepareColors();
     const LabColor* const labs = lab();
-    // The differences of the painted pixels go into the colour block's last part.
+    // The differences of the painted pixels go into the colour block, after the colours.
     float* const differences = reinterpret_cast<float*>(
         m_colors.data() + m_pixels.size() * (sizeof(LabColor) + sizeof(UniformColor)));
     std::size_t paintedCount = 0;
