@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace quadrino {
@@ -39,8 +39,12 @@ const std::array<double, 256>& linearChannels() {
 // the exponent (within about 3 %) and two steps of Halley's method, which triples the correct
 // digits each step, reach double precision for a fraction of that.
 double cubeRoot(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    double root = std::bit_cast<double>(bits / 3 + 0x2A9F7893782DA1CEull);
+    // memcpy rather than std::bit_cast, which the WebAssembly build's standard library lacks.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    bits = bits / 3 + 0x2A9F7893782DA1CEull;
+    double root = 0.0;
+    std::memcpy(&root, &bits, sizeof root);
     for (int step = 0; step < 2; ++step) {
         const double cube = root * root * root;
         root *= (cube + 2.0 * value) / (2.0 * cube + value);
