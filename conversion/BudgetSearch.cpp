@@ -37,10 +37,10 @@ struct Trial {
 } // namespace
 
 ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact& lossy,
-                               const OutputMeasure& measure) {
+                               std::int64_t exactBytes, const OutputMeasure& measure) {
     const double largest = std::min(lossy.tolerance.value_or(maxTolerance), maxTolerance);
     // The fewest bytes measured, for the message when nothing fits.
-    std::int64_t smallest = 0;
+    std::int64_t smallest = exactBytes;
     // The pixels of a trial given up, whose storage the next trial takes over: a fresh picture's
     // worth of memory costs a page fault per few thousand pixels.
     std::vector<ColorValue> spare;
@@ -48,7 +48,7 @@ ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact&
         ReducedPicture reduced{std::move(spare), tolerance};
         source.reduce(tolerance, reduced.pixels);
         reduced.bytes = measure(reduced.pixels, tolerance);
-        smallest = smallest == 0 ? reduced.bytes : std::min(smallest, reduced.bytes);
+        smallest = std::min(smallest, reduced.bytes);
         return reduced;
     };
     auto unreachable = [&](std::int64_t budget) {
@@ -66,17 +66,12 @@ ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact&
         return finished(reduceAt(largest));
     }
     const std::int64_t budget = *lossy.maxBytes;
-    ReducedPicture exact = reduceAt(0.0);
-    if (exact.bytes <= budget || largest <= 0.0) {
-        if (exact.bytes > budget) {
-            throw unreachable(budget);
-        }
-        return finished(std::move(exact));
+    if (largest <= 0.0) {
+        throw unreachable(budget);
     }
-    spare = std::move(exact.pixels);
 
     // The largest tolerance known not to fit, with its bytes, and the best fit so far.
-    Trial over{0.0, exact.bytes};
+    Trial over{0.0, exactBytes};
     std::optional<ReducedPicture> fit;
     // Which end of the bracket the last trial moved, for the Illinois rule below.
     int lastMoved = 0;
@@ -108,9 +103,9 @@ ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact&
     // exact table is over the budget; from there each step follows the slope of log bytes against
     // log tolerance between the last two trials (a typical slope before there are two), as far as
     // that line meets the budget, and at least half again as far.
-    const double overBy = static_cast<double>(exact.bytes) / static_cast<double>(budget);
+    const double overBy = static_cast<double>(exactBytes) / static_cast<double>(budget);
     double tolerance = std::min(firstToleranceShare * overBy, largest);
-    Trial previous{0.0, exact.bytes};
+    Trial previous{0.0, exactBytes};
     while (true) {
         tryAt(tolerance);
         if (fit || tolerance >= largest) {

@@ -27,14 +27,15 @@ struct ReducedPicture {
 using OutputMeasure =
     std::function<std::int64_t(const std::vector<ColorValue>& pixels, double tolerance)>;
 
-// Reduces the picture as lossy asks: at its tolerance when it gives no budget; else the exact
-// picture when its table fits, or the reduction of the smallest tolerance found whose output fits.
+// Reduces the picture as lossy asks: at its tolerance when it gives no budget; else the reduction
+// of the smallest tolerance found whose output fits the budget, which the exact table, of
+// exactBytes, is over (the caller measures the exact table first, and writes it when it fits).
 // Each output is measured whole, so the budget holds for the bytes written, page and line ends
 // included. The search over the tolerance interpolates in the logarithms of the tolerance and the
 // bytes, which fall nearly in a line, so a handful of measurements find the fit.
 //
 // Throws ConversionError (BudgetUnreachable) when even the largest tolerance allowed does not fit.
 ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact& lossy,
-                               const OutputMeasure& measure);
+                               std::int64_t exactBytes, const OutputMeasure& measure);
 
 } // namespace quadrino

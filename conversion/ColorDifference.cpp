@@ -67,12 +67,23 @@ double encodedValue(double linear) {
     return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
 }
 
-// The linear light at which the encoded channel rounds up from each value to the next: 255
-// bounds, so a channel is found by a binary search instead of a power.
-const std::array<double, 255>& channelBounds() {
-    static const std::array<double, 255> table = [] {
-        std::array<double, 255> bounds{};
-        for (std::size_t i = 0; i < bounds.size(); ++i) {
+// Where each encoded channel value begins in linear light, and a coarse index into those bounds,
+// so that a channel is found by a table look-up and a compare instead of a power or a binary
+// search (whose mispredicted branches cost more than the rest of a colour's conversion).
+struct ChannelBounds {
+    // The linear light at which the encoding rounds up from each value to the next.
+    std::array<double, 255> bounds{};
+    // For each of the equal steps of linear light, the value its start encodes to. The steps are
+    // finer than the closest two bounds (those near black, 1 / (255 * 12.92) apart), so at most
+    // one bound lies inside a step.
+    static constexpr int steps = 4096;
+    std::array<std::uint8_t, steps> firstValue{};
+};
+
+const ChannelBounds& channelBounds() {
+    static const ChannelBounds table = [] {
+        ChannelBounds table;
+        for (std::size_t i = 0; i < table.bounds.size(); ++i) {
             // Bisects for the smallest linear value whose encoding rounds to i + 1.
             double low = 0.0;
             double high = 1.0;
@@ -84,17 +95,33 @@ const std::array<double, 255>& channelBounds() {
                     low = middle;
                 }
             }
-            bounds[i] = high;
+            table.bounds[i] = high;
         }
-        return bounds;
+        for (int step = 0; step < ChannelBounds::steps; ++step) {
+            const double start = static_cast<double>(step) / ChannelBounds::steps;
+            table.firstValue[static_cast<std::size_t>(step)] = static_cast<std::uint8_t>(
+                std::upper_bound(table.bounds.begin(), table.bounds.end(), start) -
+                table.bounds.begin());
+        }
+        return table;
     }();
     return table;
 }
 
 unsigned encodedChannel(double linear) {
-    const auto& bounds = channelBounds();
-    return static_cast<unsigned>(std::upper_bound(bounds.begin(), bounds.end(), linear) -
-                                 bounds.begin());
+    // Also false for NaN, which a mean of colours never is.
+    if (!(linear > 0.0)) {
+        return 0;
+    }
+    if (linear >= 1.0) {
+        return 255;
+    }
+    const ChannelBounds& table = channelBounds();
+    unsigned value = table.firstValue[static_cast<std::size_t>(linear * ChannelBounds::steps)];
+    while (value < 255 && table.bounds[value] <= linear) {
+        ++value;
+    }
+    return value;
 }
 
 double degrees(double radians) {

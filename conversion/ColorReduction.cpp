@@ -88,10 +88,14 @@ private:
 } // namespace
 
 ColorReduction::ColorReduction(const Picture& picture, ColorValue background)
-    : m_width(picture.width())
-    , m_height(picture.height())
+    : ColorReduction(picture.width(), picture.height(), allPixels(picture), background) {}
+
+ColorReduction::ColorReduction(int width, int height, std::vector<ColorValue> pixels,
+                               ColorValue background)
+    : m_width(width)
+    , m_height(height)
     , m_background(background)
-    , m_pixels(allPixels(picture)) {}
+    , m_pixels(std::move(pixels)) {}
 
 namespace {
 

@@ -33,6 +33,8 @@ class ColorReduction {
 public:
     // Reads every row of the picture.
     ColorReduction(const Picture& picture, ColorValue background);
+    // Takes the pixels of a picture already read, row by row.
+    ColorReduction(int width, int height, std::vector<ColorValue> pixels, ColorValue background);
 
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -114,20 +114,23 @@ ReducedPicture convertLossy(const Picture& picture, ColorValue background,
     exact.lossy.reset();
     exact.background =
         background == noBackground ? Background::none() : Background::color(background);
-    const ColorReduction source(picture, background);
-    // The text of the trial with the smallest tolerance that fits the budget, so that the chosen
-    // one is not laid out and written a second time. Only a fit is kept, so at most the budget
-    // is held, and never more than a bound far above any mail's: a larger budget, or none, has
-    // the chosen trial written again.
+    // Read once: a streamed picture would be decoded again for every reading.
+    std::vector<ColorValue> pixels = allPixels(picture);
+    const int width = picture.width();
+    const int height = picture.height();
+    // The text of the smallest tolerance measured that fits the budget, so that the chosen table
+    // is not laid out and written a second time. Only a fit is kept, so at most the budget is
+    // held, and never more than a bound far above any mail's: a larger budget, or none, has the
+    // chosen table written again.
     constexpr std::int64_t keptEver = std::int64_t{64} << 20;
     const std::int64_t budget = request.lossy->maxBytes.value_or(0);
     const std::int64_t keptAtMost = budget <= keptEver ? budget : 0;
     std::optional<double> keptTolerance;
     std::string kept;
-    const auto measure = [&](const std::vector<ColorValue>& pixels, double tolerance) {
+    const auto measure = [&](const std::vector<ColorValue>& shown, double tolerance) {
         CappedTextSink sink(keptAtMost);
         LineWriter writer(sink, std::size_t{64} << 10);
-        convertInto(PixelView(source.width(), source.height(), pixels), exact, writer);
+        convertInto(PixelView(width, height, shown), exact, writer);
         if (!sink.overflowed() && keptAtMost > 0 &&
             (!keptTolerance || tolerance < *keptTolerance)) {
             keptTolerance = tolerance;
@@ -135,14 +138,30 @@ ReducedPicture convertLossy(const Picture& picture, ColorValue background,
         }
         return writer.bytes();
     };
-    ReducedPicture reduced = reduceToRequest(source, *request.lossy, measure);
-    if (keptTolerance == reduced.tolerance) {
-        begin(lines);
-        addLines(kept, lines);
-        end(lines);
-    } else {
-        convertInto(PixelView(source.width(), source.height(), reduced.pixels), exact, lines);
+    const auto write = [&](const ReducedPicture& reduced) {
+        if (keptTolerance == reduced.tolerance) {
+            begin(lines);
+            addLines(kept, lines);
+            end(lines);
+        } else {
+            convertInto(PixelView(width, height, reduced.pixels), exact, lines);
+        }
+    };
+
+    // Under a budget the exact table comes first: when it fits it is the answer, and nothing is
+    // reduced.
+    std::int64_t exactBytes = 0;
+    if (request.lossy->maxBytes) {
+        exactBytes = measure(pixels, 0.0);
+        if (exactBytes <= budget) {
+            ReducedPicture reduced{std::move(pixels), 0.0, exactBytes};
+            write(reduced);
+            return reduced;
+        }
     }
+    const ColorReduction source(width, height, std::move(pixels), background);
+    ReducedPicture reduced = reduceToRequest(source, *request.lossy, exactBytes, measure);
+    write(reduced);
     return reduced;
 }
 
