@@ -2,6 +2,8 @@
 
 #include "conversion/BudgetSearch.h"
 
+#include "conversion/GrowableStorage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -32,24 +34,33 @@ constexpr double firstToleranceShare = 0.3;
 struct Trial {
     double tolerance;
     std::int64_t bytes;
+    // Which of the two pixel buffers holds its reduction, while it is the fit.
+    std::size_t buffer = 0;
 };
 
 } // namespace
 
-ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact& lossy,
+ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
                                std::int64_t exactBytes, const OutputMeasure& measure) {
     const double largest = std::min(lossy.tolerance.value_or(maxTolerance), maxTolerance);
     // The fewest bytes measured, for the message when nothing fits.
     std::int64_t smallest = exactBytes;
-    // The pixels of a trial given up, whose storage the next trial takes over: a fresh picture's
-    // worth of memory costs a page fault per few thousand pixels.
-    std::vector<ColorValue> spare;
+    // The pixels of two trials, the best fit's and the one being measured, in one block that is
+    // filled whole again and again: in huge pages it costs a fault or two, where a fresh picture's
+    // worth of small pages costs one per thousand pixels.
+    const std::size_t pixelCount =
+        static_cast<std::size_t>(source.width()) * static_cast<std::size_t>(source.height());
+    detail::GrowableStorage trialPixels{std::size_t{256} << 10};
+    trialPixels.resize(std::max<std::size_t>(2 * pixelCount * sizeof(ColorValue), 1));
+    auto* const buffers = reinterpret_cast<ColorValue*>(trialPixels.data());
+    // Which buffer the next trial is reduced into.
+    std::size_t spare = 0;
     auto reduceAt = [&](double tolerance) {
-        ReducedPicture reduced{std::move(spare), tolerance};
-        source.reduce(tolerance, reduced.pixels);
-        reduced.bytes = measure(reduced.pixels, tolerance);
-        smallest = std::min(smallest, reduced.bytes);
-        return reduced;
+        ColorValue* const pixels = buffers + spare * pixelCount;
+        source.reduce(tolerance, pixels);
+        const Trial trial{tolerance, measure(pixels, tolerance), spare};
+        smallest = std::min(smallest, trial.bytes);
+        return trial;
     };
     auto unreachable = [&](std::int64_t budget) {
         RequestProblem problem{RequestProblem::Kind::BudgetUnreachable};
@@ -57,8 +68,13 @@ ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact&
         problem.smallestBytes = smallest;
         return ConversionError(problem);
     };
-    auto finished = [&](ReducedPicture reduced) {
-        reduced.error = source.errorOf(reduced.pixels);
+    // The chosen trial as the reduced picture, its pixels in the original's storage, which
+    // nothing needs once the error is known.
+    auto finished = [&](const Trial& trial) {
+        const ColorValue* const pixels = buffers + trial.buffer * pixelCount;
+        ReducedPicture reduced{{}, trial.tolerance, trial.bytes, source.errorOf(pixels)};
+        reduced.pixels = source.releaseOriginal();
+        std::copy_n(pixels, pixelCount, reduced.pixels.begin());
         return reduced;
     };
 
@@ -72,27 +88,22 @@ ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact&
 
     // The largest tolerance known not to fit, with its bytes, and the best fit so far.
     Trial over{0.0, exactBytes};
-    std::optional<ReducedPicture> fit;
+    std::optional<Trial> fit;
     // Which end of the bracket the last trial moved, for the Illinois rule below.
     int lastMoved = 0;
     auto tryAt = [&](double tolerance) {
-        ReducedPicture trial = reduceAt(tolerance);
-        // A smaller tolerance that fits is the better picture; a larger one that does not fit
-        // narrows the bracket.
+        const Trial trial = reduceAt(tolerance);
+        // A smaller tolerance that fits is the better picture, whose pixels are kept; a larger
+        // one that does not fit narrows the bracket.
         if (trial.bytes <= budget) {
             if (!fit || tolerance < fit->tolerance) {
-                if (fit) {
-                    spare = std::move(fit->pixels);
-                }
-                fit = std::move(trial);
-            } else {
-                spare = std::move(trial.pixels);
+                fit = trial;
+                spare = 1 - trial.buffer;
             }
             lastMoved = lastMoved > 0 ? lastMoved + 1 : 1;
         } else {
-            spare = std::move(trial.pixels);
             if (tolerance > over.tolerance) {
-                over = Trial{tolerance, trial.bytes};
+                over = trial;
             }
             lastMoved = lastMoved < 0 ? lastMoved - 1 : -1;
         }
@@ -172,7 +183,7 @@ ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact&
         }
         tryAt(std::exp(x));
     }
-    return finished(std::move(*fit));
+    return finished(*fit);
 }
 
 } // namespace quadrino

@@ -21,11 +21,10 @@ struct ReducedPicture {
     ReductionError error{};
 };
 
-// The bytes of the whole output for pixels of the reduction's size, as the request writes it, the
-// pixels reduced at the tolerance given (which lets a caller keep the output of the fit it will be
-// asked to write).
-using OutputMeasure =
-    std::function<std::int64_t(const std::vector<ColorValue>& pixels, double tolerance)>;
+// The bytes of the whole output for pixels of the reduction's size (row by row), as the request
+// writes it, the pixels reduced at the tolerance given (which lets a caller keep the output of the
+// fit it will be asked to write).
+using OutputMeasure = std::function<std::int64_t(const ColorValue* pixels, double tolerance)>;
 
 // Reduces the picture as lossy asks: at its tolerance when it gives no budget; else the reduction
 // of the smallest tolerance found whose output fits the budget, which the exact table, of
@@ -35,7 +34,8 @@ using OutputMeasure =
 // bytes, which fall nearly in a line, so a handful of measurements find the fit.
 //
 // Throws ConversionError (BudgetUnreachable) when even the largest tolerance allowed does not fit.
-ReducedPicture reduceToRequest(const ColorReduction& source, const LossyCompact& lossy,
+// The reduction is taken over: the reduced picture's pixels end up in the original's storage.
+ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
                                std::int64_t exactBytes, const OutputMeasure& measure);
 
 } // namespace quadrino

@@ -204,8 +204,8 @@ ColorValue ColorReduction::colorOf(std::size_t topLeft, int width, int height) c
     return mean == m_background ? nudged(mean) : mean;
 }
 
-void ColorReduction::reduce(double tolerance, std::vector<ColorValue>& out) const {
-    out.assign(m_pixels.begin(), m_pixels.end());
+void ColorReduction::reduce(double tolerance, ColorValue* out) const {
+    std::copy(m_pixels.begin(), m_pixels.end(), out);
     if (tolerance <= 0.0) {
         return;
     }
@@ -259,7 +259,7 @@ void ColorReduction::reduce(double tolerance, std::vector<ColorValue>& out) cons
                                          : m_pixels[rowStart + column];
             for (int row = y; row < y + bestHeight; ++row) {
                 const std::size_t start = static_cast<std::size_t>(row) * width + column;
-                std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(start), bestWidth, color);
+                std::fill_n(out + start, bestWidth, color);
             }
             std::fill_n(coveredUntil.begin() + x, bestWidth, y + bestHeight);
             x += bestWidth - 1;
@@ -267,8 +267,8 @@ void ColorReduction::reduce(double tolerance, std::vector<ColorValue>& out) cons
     }
 }
 
-ReductionError ColorReduction::errorOf(const std::vector<ColorValue>& reduced) const {
-    if (reduced == m_pixels) {
+ReductionError ColorReduction::errorOf(const ColorValue* reduced) const {
+    if (std::equal(m_pixels.begin(), m_pixels.end(), reduced)) {
         return {};
     }
     prepareColors();

@@ -38,19 +38,17 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    const std::vector<ColorValue>& original() const { return m_pixels; }
 
-    // The pixels with rectangles merged at this tolerance, row by row, into out (whose storage is
-    // reused, as a search reduces the same picture again and again).
-    void reduce(double tolerance, std::vector<ColorValue>& out) const;
-    std::vector<ColorValue> reduced(double tolerance) const {
-        std::vector<ColorValue> out;
-        reduce(tolerance, out);
-        return out;
-    }
+    // The pixels with rectangles merged at this tolerance, row by row, into out (room for every
+    // pixel).
+    void reduce(double tolerance, ColorValue* out) const;
 
-    // How far the reduced pixels stray from the original.
-    ReductionError errorOf(const std::vector<ColorValue>& reduced) const;
+    // How far the reduced pixels (every pixel, row by row) stray from the original.
+    ReductionError errorOf(const ColorValue* reduced) const;
+
+    // Gives up the original pixels' storage, for a reduced picture to take over once nothing more
+    // is reduced or measured.
+    std::vector<ColorValue> releaseOriginal() { return std::move(m_pixels); }
 
 private:
     bool painted(std::size_t index) const { return m_pixels[index] != m_background; }

@@ -88,8 +88,12 @@ CompactRows::CompactRows(const Picture& picture, ColorValue background)
     const std::size_t width = static_cast<std::size_t>(m_width);
     m_rows.resize(static_cast<std::size_t>(m_height));
     m_rowIsFlat.resize(static_cast<std::size_t>(m_height));
-    // Room for every row; the mapping is only touched, and so only held, as far as rows are kept.
-    m_pixels.resize(width * static_cast<std::size_t>(m_height) * sizeof(ColorValue));
+    // Rows the picture holds are looked at where they are; others are read into room for every
+    // row, whose mapping is only touched, and so only held, as far as rows are kept.
+    const ColorValue* const held = picture.heldPixels();
+    if (held == nullptr) {
+        m_pixels.resize(width * static_cast<std::size_t>(m_height) * sizeof(ColorValue));
+    }
     // The table's colour is counted on a few hundred rows spread over the picture: a colour that
     // covers much of the picture shows in them, and a photograph's millions of runs cost nothing.
     const int countEvery = std::max(1, m_height / 256);
@@ -99,16 +103,24 @@ CompactRows::CompactRows(const Picture& picture, ColorValue background)
     const ColorValue* previous = nullptr;
     for (int y = 0; y < m_height; ++y) {
         const auto index = static_cast<std::size_t>(y);
-        picture.readRow(y, next);
+        const ColorValue* current = next;
+        if (held != nullptr) {
+            current = held + index * width;
+        } else {
+            picture.readRow(y, next);
+        }
         // A row equal to the one above shares its pixels: a flat picture or band then holds one
         // row, and its next rows are read into the same cache-warm place instead of fresh pages.
-        if (previous != nullptr && std::memcmp(next, previous, width * sizeof(ColorValue)) == 0) {
+        if (previous != nullptr &&
+            std::memcmp(current, previous, width * sizeof(ColorValue)) == 0) {
             m_rows[index] = previous;
             m_rowIsFlat[index] = m_rowIsFlat[index - 1];
         } else {
-            m_rows[index] = next;
-            previous = next;
-            next += width;
+            m_rows[index] = current;
+            previous = current;
+            if (held == nullptr) {
+                next += width;
+            }
             backgroundFound = backgroundFound || contains(previous, m_width, background);
             m_rowIsFlat[index] = allEqual(previous, m_width, previous[0]);
         }

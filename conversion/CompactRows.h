@@ -15,7 +15,8 @@ namespace quadrino {
 // into later rows. A run of equal rows is held once, so a flat picture or band costs one row, and
 // the layout knows a repeated row by its pointer. While reading, the store also learns which
 // colour's cells will carry no bgcolor: the background when some pixel has it, else the commonest
-// colour, which the table itself then carries.
+// colour, which the table itself then carries. A picture that holds its pixels is not copied:
+// the rows are then its own, and the store must not outlive it.
 class CompactRows {
 public:
     CompactRows(const Picture& picture, ColorValue background);
@@ -36,8 +37,8 @@ public:
 private:
     int m_width;
     int m_height;
-    // The pixels, in huge pages where the system offers them: one page fault per 2 MiB instead
-    // of one per 4 KiB when it is filled.
+    // The pixels read, in huge pages where the system offers them: one page fault per 2 MiB
+    // instead of one per 4 KiB when it is filled. Empty when the picture holds its pixels.
     detail::GrowableStorage m_pixels;
     std::vector<const ColorValue*> m_rows;
     // Learnt while each row was read, so that a flat row's tail is known without reading the row

@@ -47,19 +47,18 @@ void end(LineWriter& writer) {
 // Pixels held elsewhere, read as a picture without a copy.
 class PixelView final : public Picture {
 public:
-    PixelView(int width, int height, const std::vector<ColorValue>& pixels)
+    PixelView(int width, int height, const ColorValue* pixels)
         : Picture(width, height)
         , m_pixels(pixels) {}
 
     void readRow(int y, ColorValue* out) const override {
         const auto width = static_cast<std::size_t>(this->width());
-        std::copy_n(m_pixels.begin() +
-                        static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(y)),
-                    width, out);
+        std::copy_n(m_pixels + width * static_cast<std::size_t>(y), width, out);
     }
+    const ColorValue* heldPixels() const override { return m_pixels; }
 
 private:
-    const std::vector<ColorValue>& m_pixels;
+    const ColorValue* m_pixels;
 };
 
 template <class Lines>
@@ -127,7 +126,7 @@ ReducedPicture convertLossy(const Picture& picture, ColorValue background,
     const std::int64_t keptAtMost = budget <= keptEver ? budget : 0;
     std::optional<double> keptTolerance;
     std::string kept;
-    const auto measure = [&](const std::vector<ColorValue>& shown, double tolerance) {
+    const auto measure = [&](const ColorValue* shown, double tolerance) {
         CappedTextSink sink(keptAtMost);
         LineWriter writer(sink, std::size_t{64} << 10);
         convertInto(PixelView(width, height, shown), exact, writer);
@@ -144,7 +143,7 @@ ReducedPicture convertLossy(const Picture& picture, ColorValue background,
             addLines(kept, lines);
             end(lines);
         } else {
-            convertInto(PixelView(width, height, reduced.pixels), exact, lines);
+            convertInto(PixelView(width, height, reduced.pixels.data()), exact, lines);
         }
     };
 
@@ -152,15 +151,16 @@ ReducedPicture convertLossy(const Picture& picture, ColorValue background,
     // reduced.
     std::int64_t exactBytes = 0;
     if (request.lossy->maxBytes) {
-        exactBytes = measure(pixels, 0.0);
+        exactBytes = measure(pixels.data(), 0.0);
         if (exactBytes <= budget) {
             ReducedPicture reduced{std::move(pixels), 0.0, exactBytes};
             write(reduced);
             return reduced;
         }
     }
-    const ColorReduction source(width, height, std::move(pixels), background);
-    ReducedPicture reduced = reduceToRequest(source, *request.lossy, exactBytes, measure);
+    ReducedPicture reduced =
+        reduceToRequest(ColorReduction(width, height, std::move(pixels), background),
+                        *request.lossy, exactBytes, measure);
     write(reduced);
     return reduced;
 }

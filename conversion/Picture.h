@@ -28,6 +28,10 @@ public:
     // default the pixel as readRow() gives it; a picture that reads its transparent holes as a
     // value of their own gives the colour stored under the hole instead.
     virtual ColorValue colorAt(int x, int y) const;
+    // Every pixel, row-major, where the picture already holds them so and for as long as it
+    // lives; nullptr by default. A conversion that needs the whole picture then reads it there
+    // instead of copying it.
+    virtual const ColorValue* heldPixels() const { return nullptr; }
 
 protected:
     Picture(const Picture&) = default;
