@@ -247,16 +247,17 @@ constexpr double sin275 = -0.9961946980917455;
 
 // The CIEDE2000 formula as Sharma, Wu and Dalal set it out (2005), parametric factors 1. The
 // errors of a reduced picture take one difference per changed pixel, so the hue angles are not
-// worked out: the hue difference and the mean hue come from the chroma vectors themselves (the
-// mean hue, halfway along the shorter arc, is the direction of the sum of the two unit vectors),
-// and the cosines of its multiples from the double- and triple-angle identities. Only the blue
-// region's rotation term needs the angle in degrees; more than 90 degrees from its centre at 275
-// that term is below 3e-6 of the chroma and hue terms and is left out.
+// worked out: the hue difference and the mean hue come from the chroma vectors themselves, and
+// the cosines of the mean hue's multiples from the double- and triple-angle identities. With p
+// the product of the two chromas, the vector v = c2 (a1, b1) - c1 (a2, b2) is p times the chord
+// between the two hues' unit vectors, so |v|^2 / p is the square of the hue difference term;
+// s = c2 (a1, b1) + c1 (a2, b2) points along the mean hue, halfway along the shorter arc. Only the
+// blue region's rotation term needs an angle; more than 90 degrees from its centre at 275 that
+// term is below 3e-6 of the chroma and hue terms and is left out.
 double colorDifference(const LabColor& first, const LabColor& second) {
     constexpr double pow25To7 = 6103515625.0; // 25^7
-    const double chroma1 = length(first.a, first.b);
-    const double chroma2 = length(second.a, second.b);
-    const double meanChroma = (chroma1 + chroma2) / 2.0;
+    const double meanChroma =
+        (length(first.a, first.b) + length(second.a, second.b)) / 2.0;
     const double meanChroma7 = seventhPower(meanChroma);
     // Greys' a axis is stretched, where the eye tells small differences apart best.
     const double g = 0.5 * (1.0 - std::sqrt(meanChroma7 / (meanChroma7 + pow25To7)));
@@ -272,27 +273,27 @@ double colorDifference(const LabColor& first, const LabColor& second) {
     // The mean hue as a unit vector: that of the coloured one where the other is grey.
     double meanX = 1.0;
     double meanY = 0.0;
-    double deltaH = 0.0;
-    if (c1 != 0.0 && c2 != 0.0) {
-        const double x1 = a1 / c1;
-        const double y1 = b1 / c1;
-        const double x2 = a2 / c2;
-        const double y2 = b2 / c2;
-        const double cosine = std::clamp(x1 * x2 + y1 * y2, -1.0, 1.0);
-        const double sine = x1 * y2 - y1 * x2;
-        const double halfSine = std::sqrt((1.0 - cosine) / 2.0);
-        deltaH = 2.0 * std::sqrt(c1 * c2) * (sine < 0.0 ? -halfSine : halfSine);
-        const double sumX = x1 + x2;
-        const double sumY = y1 + y2;
-        const double sum = length(sumX, sumY);
-        if (sum < 1e-9) {
+    double deltaH2 = 0.0;
+    // Whether the hue turns clockwise from the first colour to the second, for the sign of the
+    // hue difference in the rotation term.
+    bool clockwise = false;
+    const double p = c1 * c2;
+    if (p != 0.0) {
+        const double vx = c2 * a1 - c1 * a2;
+        const double vy = c2 * b1 - c1 * b2;
+        deltaH2 = (vx * vx + vy * vy) / p;
+        clockwise = a1 * b2 - b1 * a2 < 0.0;
+        const double sx = c2 * a1 + c1 * a2;
+        const double sy = c2 * b1 + c1 * b2;
+        const double sum = length(sx, sy);
+        if (sum < 1e-9 * p) {
             // Opposite hues: the formula's mean is the average of the two angles.
             const double angle = radians((hueAngle(b1, a1) + hueAngle(b2, a2)) / 2.0);
             meanX = std::cos(angle);
             meanY = std::sin(angle);
         } else {
-            meanX = sumX / sum;
-            meanY = sumY / sum;
+            meanX = sx / sum;
+            meanY = sy / sum;
         }
     } else if (c1 != 0.0 || c2 != 0.0) {
         const double c = c1 != 0.0 ? c1 : c2;
@@ -311,15 +312,6 @@ double colorDifference(const LabColor& first, const LabColor& second) {
 
     const double meanL = (static_cast<double>(first.l) + second.l) / 2.0;
     const double meanC = (c1 + c2) / 2.0;
-    double rotation = 0.0;
-    if (meanX * cos275 + meanY * sin275 > 0.0) {
-        const double meanHue = hueAngle(meanY, meanX);
-        const double blueOffset = (meanHue - 275.0) / 25.0;
-        const double blueTurn = 30.0 * std::exp(-blueOffset * blueOffset);
-        const double meanC7 = seventhPower(meanC);
-        rotation =
-            -std::sin(radians(2.0 * blueTurn)) * 2.0 * std::sqrt(meanC7 / (meanC7 + pow25To7));
-    }
     const double lightOffset = (meanL - 50.0) * (meanL - 50.0);
     const double weightL = 1.0 + 0.015 * lightOffset / std::sqrt(20.0 + lightOffset);
     const double weightC = 1.0 + 0.045 * meanC;
@@ -327,8 +319,21 @@ double colorDifference(const LabColor& first, const LabColor& second) {
 
     const double l = deltaL / weightL;
     const double c = deltaC / weightC;
-    const double h = deltaH / weightH;
-    return std::sqrt(std::max(0.0, l * l + c * c + h * h + rotation * c * h));
+    double squared = l * l + c * c + deltaH2 / (weightH * weightH);
+    // Towards the mean hue of 275 degrees, the blue region, chroma and hue differences are
+    // turned into each other.
+    const double towardsBlue = meanX * cos275 + meanY * sin275;
+    if (towardsBlue > 0.0) {
+        // From the hue angle, 0 to 360: the formula's bell does not wrap around.
+        const double blueOffset = (hueAngle(meanY, meanX) - 275.0) / 25.0;
+        const double blueTurn = 30.0 * std::exp(-blueOffset * blueOffset);
+        const double meanC7 = seventhPower(meanC);
+        const double rotation =
+            -std::sin(radians(2.0 * blueTurn)) * 2.0 * std::sqrt(meanC7 / (meanC7 + pow25To7));
+        const double h = (clockwise ? -1.0 : 1.0) * std::sqrt(deltaH2) / weightH;
+        squared += rotation * c * h;
+    }
+    return std::sqrt(std::max(0.0, squared));
 }
 
 } // namespace quadrino
