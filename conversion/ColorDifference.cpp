@@ -233,6 +233,37 @@ double seventhPower(double value) {
     return cube * cube * value;
 }
 
+// The angle of (x, y) for x > 0, in radians, within 2e-8: the polynomial of Abramowitz and Stegun
+// (4.4.49) on the ratio or its inverse, at a fraction of std::atan2's cost.
+double arcTangent(double y, double x) {
+    const bool steep = std::fabs(y) > x;
+    const double ratio = steep ? x / y : y / x;
+    const double r2 = ratio * ratio;
+    const double angle =
+        ratio *
+        (1.0 + r2 * (-0.3333314528 +
+                     r2 * (0.1999355085 +
+                           r2 * (-0.1420889944 +
+                                 r2 * (0.1065626393 +
+                                       r2 * (-0.0752896400 +
+                                             r2 * (0.0429096138 +
+                                                   r2 * (-0.0161657367 + r2 * 0.0028662257))))))));
+    if (!steep) {
+        return angle;
+    }
+    return (y > 0.0 ? std::numbers::pi / 2.0 : -std::numbers::pi / 2.0) - angle;
+}
+
+// The sine of an angle from 0 to 60 degrees, in radians, by its Taylor series to the 11th power,
+// within 3e-10.
+double smallSine(double angle) {
+    const double a2 = angle * angle;
+    return angle *
+           (1.0 -
+            a2 / 6.0 *
+                (1.0 - a2 / 20.0 * (1.0 - a2 / 42.0 * (1.0 - a2 / 72.0 * (1.0 - a2 / 110.0)))));
+}
+
 // Cosines and sines of the constant angles in CIEDE2000's hue weighting, in degrees.
 constexpr double cos30 = 0.8660254037844387;
 constexpr double sin30 = 0.5;
@@ -256,8 +287,7 @@ constexpr double sin275 = -0.9961946980917455;
 // term is below 3e-6 of the chroma and hue terms and is left out.
 double colorDifference(const LabColor& first, const LabColor& second) {
     constexpr double pow25To7 = 6103515625.0; // 25^7
-    const double meanChroma =
-        (length(first.a, first.b) + length(second.a, second.b)) / 2.0;
+    const double meanChroma = (length(first.a, first.b) + length(second.a, second.b)) / 2.0;
     const double meanChroma7 = seventhPower(meanChroma);
     // Greys' a axis is stretched, where the eye tells small differences apart best.
     const double g = 0.5 * (1.0 - std::sqrt(meanChroma7 / (meanChroma7 + pow25To7)));
@@ -323,13 +353,17 @@ double colorDifference(const LabColor& first, const LabColor& second) {
     // Towards the mean hue of 275 degrees, the blue region, chroma and hue differences are
     // turned into each other.
     const double towardsBlue = meanX * cos275 + meanY * sin275;
-    if (towardsBlue > 0.0) {
-        // From the hue angle, 0 to 360: the formula's bell does not wrap around.
-        const double blueOffset = (hueAngle(meanY, meanX) - 275.0) / 25.0;
+    // The mean hue's turn from 275 degrees, within 90 either way; a mean hue from 360 on wraps
+    // round to below 5 degrees, which the formula's bell, not wrapping, puts 270 degrees away.
+    const double offset = towardsBlue > 0.0
+                              ? degrees(arcTangent(meanY * cos275 - meanX * sin275, towardsBlue))
+                              : 90.0;
+    if (offset < 85.0) {
+        const double blueOffset = offset / 25.0;
         const double blueTurn = 30.0 * std::exp(-blueOffset * blueOffset);
         const double meanC7 = seventhPower(meanC);
         const double rotation =
-            -std::sin(radians(2.0 * blueTurn)) * 2.0 * std::sqrt(meanC7 / (meanC7 + pow25To7));
+            -smallSine(radians(2.0 * blueTurn)) * 2.0 * std::sqrt(meanC7 / (meanC7 + pow25To7));
         const double h = (clockwise ? -1.0 : 1.0) * std::sqrt(deltaH2) / weightH;
         squared += rotation * c * h;
     }
