@@ -87,9 +87,6 @@ private:
 
 } // namespace
 
-ColorReduction::ColorReduction(const Picture& picture, ColorValue background)
-    : ColorReduction(picture.width(), picture.height(), allPixels(picture), background) {}
-
 ColorReduction::ColorReduction(int width, int height, std::vector<ColorValue> pixels,
                                ColorValue background)
     : m_width(width)

@@ -5,7 +5,6 @@
 #include "conversion/ColorDifference.h"
 #include "conversion/ColorValue.h"
 #include "conversion/GrowableStorage.h"
-#include "conversion/Picture.h"
 
 #include <vector>
 
@@ -31,9 +30,7 @@ struct ReductionError {
 // before. At tolerance 0 every pixel keeps its colour.
 class ColorReduction {
 public:
-    // Reads every row of the picture.
-    ColorReduction(const Picture& picture, ColorValue background);
-    // Takes the pixels of a picture already read, row by row.
+    // Takes the pixels of a picture, row by row.
     ColorReduction(int width, int height, std::vector<ColorValue> pixels, ColorValue background);
 
     int width() const { return m_width; }
