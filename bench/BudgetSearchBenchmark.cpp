@@ -8,7 +8,11 @@
 // (or the folder in QUADRINO_RD_PICTURES). Each picture is decoded once before any timing, so
 // only the conversion is timed; the markup goes through a line writer into a sink that keeps
 // nothing, as quadrino-convert --size writes it. After Google Benchmark's table it prints, per
-// picture, the CPU time of each budget over that of the exact table.
+// picture, the CPU time of each budget over that of the exact table, measured in pairs: round after
+// round, the exact table and then each budget, and the median of the rounds' ratios. On a shared
+// or virtual machine whose speed drifts by a third from one minute to the next, a ratio of two
+// benchmarks run minutes apart moves with the drift; one of conversions a few milliseconds apart
+// does not.
 
 #include "conversion/Conversions.h"
 #include "conversion/LineWriter.h"
@@ -19,14 +23,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QImage>
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 namespace {
 
@@ -68,59 +72,96 @@ void convertRepeatedly(benchmark::State& state, const MemoryPicture& picture,
     state.counters["chars"] = static_cast<double>(characters);
 }
 
-// The CPU time per iteration of each benchmark that ran, kept to set the budgets against the
-// exact table once all have run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            // With repetitions, their median stands for the benchmark: a run of under a
-            // millisecond on shared cores is easily thrown off by a neighbour's build.
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || !(median || run.run_type == Run::RT_Iteration) ||
-                (!median && m_fromMedian.count(run.run_name.function_name) > 0)) {
-                continue;
-            }
-            if (median) {
-                m_fromMedian.insert(run.run_name.function_name);
-            }
-            m_cpuSeconds[run.run_name.function_name] =
-                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+// CPU seconds this process has used so far, all threads.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of one conversion, from `times` in a row; nullopt when the request cannot be met.
+std::optional<double> secondsPerConversion(const MemoryPicture& picture,
+                                           const ConversionRequest& request, int times) {
+    const double start = processSeconds();
+    for (int i = 0; i < times; ++i) {
+        quadrino::DiscardingSink sink;
+        quadrino::LineWriter writer(sink);
+        try {
+            auto reduced = quadrino::convert(picture, request, writer);
+            benchmark::DoNotOptimize(reduced);
+        } catch (const quadrino::ConversionError&) {
+            return std::nullopt;
         }
     }
+    return (processSeconds() - start) / times;
+}
 
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\nCPU time of a budget search over one exact compact table:\n");
-        std::printf("%-24s %10s", "picture", "exact ms");
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The paired measurement: rounds of the exact table and then each budget, each repeated for a
+// couple of milliseconds so that the clock's grain does not count, and per budget the median of
+// the rounds' ratios.
+void printPairedRatios(const std::vector<std::string>& names,
+                       const std::vector<MemoryPicture>& pictures, const ConversionRequest& exact) {
+    constexpr int rounds = 15;
+    constexpr double secondsEach = 2e-3;
+    std::printf("\nCPU time of a budget search over one exact compact table (median of %d paired "
+                "rounds):\n",
+                rounds);
+    std::printf("%-24s %10s", "picture", "exact ms");
+    for (const std::int64_t budget : budgets) {
+        std::printf(" %13s %8s", ("B=" + std::to_string(budget) + " ms").c_str(), "ratio");
+    }
+    std::printf("\n");
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const MemoryPicture& picture = pictures[i];
+        std::vector<ConversionRequest> requests{exact};
         for (const std::int64_t budget : budgets) {
-            std::printf(" %13s %8s", ("B=" + std::to_string(budget) + " ms").c_str(), "ratio");
+            ConversionRequest lossy = exact;
+            lossy.lossy = LossyCompact{.maxBytes = budget};
+            requests.push_back(lossy);
         }
-        std::printf("\n");
-        for (const auto& [key, seconds] : m_cpuSeconds) {
-            if (key.rfind("exact/", 0) != 0) {
-                continue;
-            }
-            const std::string name = key.substr(6);
-            std::printf("%-24s %10.2f", name.c_str(), seconds * 1e3);
-            for (const std::int64_t budget : budgets) {
-                const auto lossy =
-                    m_cpuSeconds.find("budget" + std::to_string(budget) + "/" + name);
-                if (lossy == m_cpuSeconds.end()) {
-                    std::printf(" %13s %8s", "unreachable", "-");
+        // How many conversions of each make a couple of milliseconds, from one of each (after a
+        // first that warms the caches); a request that cannot be met is left out.
+        std::vector<int> times;
+        std::vector<bool> met;
+        for (const ConversionRequest& request : requests) {
+            secondsPerConversion(picture, request, 1);
+            const std::optional<double> once = secondsPerConversion(picture, request, 1);
+            met.push_back(once.has_value());
+            times.push_back(once ? std::max(1, static_cast<int>(secondsEach / *once)) : 0);
+        }
+        std::vector<std::vector<double>> seconds(requests.size());
+        std::vector<std::vector<double>> ratios(requests.size());
+        for (int round = 0; round < rounds; ++round) {
+            double exactSeconds = 0.0;
+            for (std::size_t r = 0; r < requests.size(); ++r) {
+                if (!met[r]) {
+                    continue;
+                }
+                const double each = *secondsPerConversion(picture, requests[r], times[r]);
+                seconds[r].push_back(each);
+                if (r == 0) {
+                    exactSeconds = each;
                 } else {
-                    std::printf(" %13.2f %8.2f", lossy->second * 1e3, lossy->second / seconds);
+                    ratios[r].push_back(each / exactSeconds);
                 }
             }
-            std::printf("\n");
         }
+        std::printf("%-24s %10.2f", names[i].c_str(), median(seconds[0]) * 1e3);
+        for (std::size_t r = 1; r < requests.size(); ++r) {
+            if (!met[r]) {
+                std::printf(" %13s %8s", "unreachable", "-");
+            } else {
+                std::printf(" %13.2f %8.2f", median(seconds[r]) * 1e3, median(ratios[r]));
+            }
+        }
+        std::printf("\n");
     }
-
-private:
-    std::map<std::string, double> m_cpuSeconds;
-    std::set<std::string> m_fromMedian;
-};
+}
 
 } // namespace
 
@@ -184,8 +225,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
+    std::vector<std::string> names;
+    for (const auto& file : files) {
+        names.push_back(file.stem().string());
+    }
+    printPairedRatios(names, pictures, exact);
     benchmark::Shutdown();
     return 0;
 }
