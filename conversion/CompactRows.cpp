@@ -103,10 +103,8 @@ CompactRows::CompactRows(const Picture& picture, ColorValue background)
     const ColorValue* previous = nullptr;
     for (int y = 0; y < m_height; ++y) {
         const auto index = static_cast<std::size_t>(y);
-        const ColorValue* current = next;
-        if (held != nullptr) {
-            current = held + index * width;
-        } else {
+        const ColorValue* const current = held != nullptr ? held + index * width : next;
+        if (held == nullptr) {
             picture.readRow(y, next);
         }
         // A row equal to the one above shares its pixels: a flat picture or band then holds one
