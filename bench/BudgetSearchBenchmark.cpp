@@ -51,21 +51,27 @@ MemoryPicture decoded(const QImage& image) {
     return MemoryPicture(rows.width(), rows.height(), quadrino::allPixels(rows));
 }
 
+// Converts the picture once, written as quadrino-convert --size writes it, and gives the output's
+// characters. Throws ConversionError for a budget below the smallest table the picture reaches.
+std::int64_t convertOnce(const MemoryPicture& picture, const ConversionRequest& request) {
+    quadrino::DiscardingSink sink;
+    quadrino::LineWriter writer(sink);
+    auto reduced = quadrino::convert(picture, request, writer);
+    benchmark::DoNotOptimize(reduced);
+    return writer.size();
+}
+
 void convertRepeatedly(benchmark::State& state, const MemoryPicture& picture,
                        const ConversionRequest& request) {
     std::int64_t characters = 0;
     for (auto _ : state) {
-        quadrino::DiscardingSink sink;
-        quadrino::LineWriter writer(sink);
         try {
-            auto reduced = quadrino::convert(picture, request, writer);
-            benchmark::DoNotOptimize(reduced);
+            characters = convertOnce(picture, request);
         } catch (const quadrino::ConversionError& error) {
-            // A budget below the smallest table this picture reaches: nothing to time.
+            // Nothing to time.
             state.SkipWithError(error.what());
             break;
         }
-        characters = writer.size();
     }
     // The output's characters (line ends left out), to check against the report's: a conversion
     // that wrote less than its table would look fast.
@@ -83,15 +89,12 @@ double processSeconds() {
 std::optional<double> secondsPerConversion(const MemoryPicture& picture,
                                            const ConversionRequest& request, int times) {
     const double start = processSeconds();
-    for (int i = 0; i < times; ++i) {
-        quadrino::DiscardingSink sink;
-        quadrino::LineWriter writer(sink);
-        try {
-            auto reduced = quadrino::convert(picture, request, writer);
-            benchmark::DoNotOptimize(reduced);
-        } catch (const quadrino::ConversionError&) {
-            return std::nullopt;
+    try {
+        for (int i = 0; i < times; ++i) {
+            convertOnce(picture, request);
         }
+    } catch (const quadrino::ConversionError&) {
+        return std::nullopt;
     }
     return (processSeconds() - start) / times;
 }
