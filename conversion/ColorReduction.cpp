@@ -34,14 +34,27 @@ ColorValue nudged(ColorValue color) {
     return (color & 0xFF0000u) == 0xFF0000u ? color - 0x010000u : color + 0x010000u;
 }
 
+// Whether the eight pixels from pixels are all background and uncovered in row y. Accumulated
+// without an early exit so that it compiles to vector compares.
+bool allBackground(const ColorValue* pixels, const int* coveredUntil, int y,
+                   ColorValue background) {
+    unsigned other = 0;
+    for (int i = 0; i < 8; ++i) {
+        other |= (pixels[i] != background ? 1u : 0u) | (coveredUntil[i] > y ? 1u : 0u);
+    }
+    return other == 0;
+}
+
 // Grows rectangles from a seed pixel. A pixel joins when it is painted, not yet covered, and
 // within the tolerance of the seed in DIN99o; comparing with the seed, not with a running mean,
 // keeps every two pixels of a rectangle within twice the tolerance of each other.
 class RectangleGrower {
 public:
-    RectangleGrower(const std::vector<ColorValue>& pixels, const UniformColor* uniform,
-                    ColorValue background, double tolerance)
+    RectangleGrower(const std::vector<ColorValue>& pixels, int width, int height,
+                    const UniformColor* uniform, ColorValue background, double tolerance)
         : m_pixels(pixels)
+        , m_width(width)
+        , m_height(height)
         , m_uniform(uniform)
         , m_background(background)
         , m_squaredTolerance(static_cast<float>((tolerance * uniformPerCiede2000) *
@@ -73,8 +86,54 @@ public:
         return m_lastJoins;
     }
 
+    struct Size {
+        int width;
+        int height;
+    };
+
+    // The rectangle from the seed at (x, y), which no rectangle covers yet: of the widest
+    // rectangle for each height, the one that covers the most pixels. coveredUntil holds, per
+    // column, the first row below the rectangles placed so far. Kept out of the scan's loop, which
+    // calls it at a fraction of the pixels, so that the loop keeps its few values in registers.
+    [[gnu::noinline]] Size grow(int x, int y, const int* coveredUntil) {
+        const auto width = static_cast<std::size_t>(m_width);
+        const std::size_t seedIndex =
+            static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+        seed(seedIndex);
+        int runWidth = 1;
+        while (x + runWidth < m_width && coveredUntil[x + runWidth] <= y &&
+               joins(seedIndex + static_cast<std::size_t>(runWidth))) {
+            ++runWidth;
+        }
+        // No earlier rectangle reaches below row y in these columns, as none covers them in row y.
+        Size best{runWidth, 1};
+        int narrowed = runWidth;
+        for (int below = y + 1; below < m_height; ++below) {
+            if (narrowed * (m_height - y) <= best.width * best.height) {
+                break;
+            }
+            const std::size_t start =
+                static_cast<std::size_t>(below) * width + static_cast<std::size_t>(x);
+            int reach = 0;
+            while (reach < narrowed && joins(start + static_cast<std::size_t>(reach))) {
+                ++reach;
+            }
+            if (reach == 0) {
+                break;
+            }
+            narrowed = reach;
+            const int height = below - y + 1;
+            if (narrowed * height > best.width * best.height) {
+                best = {narrowed, height};
+            }
+        }
+        return best;
+    }
+
 private:
     const std::vector<ColorValue>& m_pixels;
+    int m_width;
+    int m_height;
     const UniformColor* m_uniform;
     ColorValue m_background;
     float m_squaredTolerance;
@@ -171,30 +230,45 @@ ColorValue ColorReduction::colorOf(std::size_t topLeft, int width, int height) c
     // Moore and then counted: a rectangle over a flat area and a few anti-aliased pixels keeps
     // the area's own colour, so the area stays one colour however many rectangles it takes, and
     // its cells can still merge.
-    ColorValue candidate = m_pixels[topLeft];
-    std::size_t votes = 0;
-    const LabColor* const labs = lab();
-    LabSum sum;
-    for (std::size_t row = topLeft; row < topLeft + static_cast<std::size_t>(height) * stride;
-         row += stride) {
-        for (std::size_t i = row; i < row + span; ++i) {
-            sum.add(labs[i]);
-            if (votes == 0) {
-                candidate = m_pixels[i];
-            }
-            votes += m_pixels[i] == candidate ? 1 : std::size_t{0} - 1;
-        }
-    }
+    const std::size_t end = topLeft + static_cast<std::size_t>(height) * stride;
     const std::size_t area = span * static_cast<std::size_t>(height);
-    std::size_t count = 0;
-    for (std::size_t row = topLeft; row < topLeft + static_cast<std::size_t>(height) * stride;
-         row += stride) {
-        count += static_cast<std::size_t>(
-            std::count(m_pixels.begin() + static_cast<std::ptrdiff_t>(row),
-                       m_pixels.begin() + static_cast<std::ptrdiff_t>(row + span), candidate));
+    const auto countOf = [&](ColorValue color) {
+        std::size_t count = 0;
+        for (std::size_t row = topLeft; row < end; row += stride) {
+            count += static_cast<std::size_t>(
+                std::count(m_pixels.begin() + static_cast<std::ptrdiff_t>(row),
+                           m_pixels.begin() + static_cast<std::ptrdiff_t>(row + span), color));
+        }
+        return count;
+    };
+    // In a large rectangle the seed's own colour first, as it mostly is the majority there: a
+    // count is one pass of vector compares, where the vote goes a pixel at a time.
+    constexpr std::size_t largeArea = 64;
+    ColorValue candidate = m_pixels[topLeft];
+    std::size_t count = area >= largeArea ? countOf(candidate) : 0;
+    if (2 * count <= area) {
+        std::size_t votes = 0;
+        for (std::size_t row = topLeft; row < end; row += stride) {
+            for (std::size_t i = row; i < row + span; ++i) {
+                if (votes == 0) {
+                    candidate = m_pixels[i];
+                }
+                votes += m_pixels[i] == candidate ? 1 : std::size_t{0} - 1;
+            }
+        }
+        count = countOf(candidate);
     }
     if (2 * count > area) {
         return candidate;
+    }
+    // Only now the mean, which reads three times the bytes of the colours: most rectangles of
+    // flat shapes have their majority.
+    const LabColor* const labs = lab();
+    LabSum sum;
+    for (std::size_t row = topLeft; row < end; row += stride) {
+        for (std::size_t i = row; i < row + span; ++i) {
+            sum.add(labs[i]);
+        }
     }
     const ColorValue mean = colorOfLab(sum.mean(static_cast<double>(area)));
     // A painted rectangle of the background's colour would show the page instead.
@@ -210,56 +284,46 @@ void ColorReduction::reduce(double tolerance, ColorValue* out) const {
     const auto width = static_cast<std::size_t>(m_width);
     // The first row below the rectangles placed so far, column by column: rectangles are placed
     // in scan order, so a pixel is covered exactly when its column's mark lies below it.
-    std::vector<int> coveredUntil(width, 0);
-    RectangleGrower grower(m_pixels, uniform(), m_background, tolerance);
+    std::vector<int> coveredUntilStore(width, 0);
+    int* const coveredUntil = coveredUntilStore.data();
+    // The width of the rectangle last placed with its left edge in each column. A row's scan
+    // meets a covered pixel only at the left edge of the rectangle that covers it (it arrives
+    // there from an uncovered pixel or from the right edge of another rectangle), so it steps
+    // over the whole rectangle at once: tall flat shapes cost a step per row, not per pixel.
+    std::vector<int> placedWidthStore(width, 0);
+    int* const placedWidth = placedWidthStore.data();
+    const ColorValue* const pixels = m_pixels.data();
+    RectangleGrower grower(m_pixels, m_width, m_height, uniform(), m_background, tolerance);
     for (int y = 0; y < m_height; ++y) {
         const std::size_t rowStart = static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < m_width; ++x) {
-            const auto column = static_cast<std::size_t>(x);
-            if (coveredUntil[column] > y || !painted(rowStart + column)) {
+        const ColorValue* const row = pixels + rowStart;
+        for (int x = 0; x < m_width;) {
+            if (coveredUntil[x] > y) {
+                x += placedWidth[x];
                 continue;
             }
-            grower.seed(rowStart + column);
-            int runWidth = 1;
-            while (x + runWidth < m_width &&
-                   coveredUntil[column + static_cast<std::size_t>(runWidth)] <= y &&
-                   grower.joins(rowStart + column + static_cast<std::size_t>(runWidth))) {
-                ++runWidth;
+            if (row[x] == m_background) {
+                // Then eight at a time across the page, in one vector compare each.
+                ++x;
+                while (x + 8 <= m_width &&
+                       allBackground(row + x, coveredUntil + x, y, m_background)) {
+                    x += 8;
+                }
+                continue;
             }
-            // Of the widest rectangle for each height, the one that covers the most pixels. No
-            // earlier rectangle reaches below row y in these columns, as none covers them in row y.
-            int bestWidth = runWidth;
-            int bestHeight = 1;
-            int narrowed = runWidth;
-            for (int below = y + 1; below < m_height; ++below) {
-                if (narrowed * (m_height - y) <= bestWidth * bestHeight) {
-                    break;
-                }
-                const std::size_t start = static_cast<std::size_t>(below) * width + column;
-                int reach = 0;
-                while (reach < narrowed && grower.joins(start + static_cast<std::size_t>(reach))) {
-                    ++reach;
-                }
-                if (reach == 0) {
-                    break;
-                }
-                narrowed = reach;
-                const int height = below - y + 1;
-                if (narrowed * height > bestWidth * bestHeight) {
-                    bestWidth = narrowed;
-                    bestHeight = height;
+            const RectangleGrower::Size size = grower.grow(x, y, coveredUntil);
+            // A rectangle of the seed's colour alone is already in out, copied from the pixels.
+            if (grower.mixed()) {
+                const std::size_t topLeft = rowStart + static_cast<std::size_t>(x);
+                const ColorValue color = colorOf(topLeft, size.width, size.height);
+                for (int line = 0; line < size.height; ++line) {
+                    std::fill_n(out + topLeft + static_cast<std::size_t>(line) * width,
+                                size.width, color);
                 }
             }
-
-            const ColorValue color = grower.mixed()
-                                         ? colorOf(rowStart + column, bestWidth, bestHeight)
-                                         : m_pixels[rowStart + column];
-            for (int row = y; row < y + bestHeight; ++row) {
-                const std::size_t start = static_cast<std::size_t>(row) * width + column;
-                std::fill_n(out + start, bestWidth, color);
-            }
-            std::fill_n(coveredUntil.begin() + x, bestWidth, y + bestHeight);
-            x += bestWidth - 1;
+            std::fill_n(coveredUntil + x, size.width, y + size.height);
+            placedWidth[x] = size.width;
+            x += size.width;
         }
     }
 }
