@@ -31,6 +31,27 @@ constexpr double largestStep = 8.0;
 // Where the search starts, for each time the exact table is over the budget.
 constexpr double firstToleranceShare = 0.3;
 
+// The shortest step down from a fit along a slope the neighbours' differences foretell.
+constexpr double shortestStepDown = 1.05;
+// The steepest slope taken from them.
+constexpr double steepestForetold = -8.0;
+
+// The slope of log share against log tolerance of the neighbours' differences over the half
+// octave below the tolerance, or below the largest smaller tolerance that some pairs still
+// differ by more than; nullopt where no slope shows.
+std::optional<double> slopeBelow(const NeighbourDifferences& differences, double tolerance) {
+    constexpr double span = 1.5;
+    while (tolerance > 1e-3 && differences.shareOver(tolerance) <= 0.0) {
+        tolerance /= 1.25;
+    }
+    const double above = differences.shareOver(tolerance);
+    const double below = differences.shareOver(tolerance / span);
+    if (above <= 0.0 || below <= above) {
+        return std::nullopt;
+    }
+    return std::max(std::log(above / below) / std::log(span), steepestForetold);
+}
+
 struct Trial {
     double tolerance;
     std::int64_t bytes;
@@ -111,11 +132,17 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     const double target = aimedShare * static_cast<double>(budget);
 
     // First a tolerance that fits. Measured on gradients, it grows about in step with how far the
-    // exact table is over the budget; from there each step follows the slope of log bytes against
-    // log tolerance between the last two trials (a typical slope before there are two), as far as
+    // exact table is over the budget; on grainy pictures and text it lies nearer the tolerance
+    // over which only the budget's share of neighbouring pairs still differ, and the larger of the
+    // two is tried first. From there each step follows the slope of log bytes against log
+    // tolerance between the last two trials (a typical slope before there are two), as far as
     // that line meets the budget, and at least half again as far.
     const double overBy = static_cast<double>(exactBytes) / static_cast<double>(budget);
-    double tolerance = std::min(firstToleranceShare * overBy, largest);
+    const NeighbourDifferences differences = source.neighbourDifferences();
+    double tolerance =
+        std::min(std::max(firstToleranceShare * overBy,
+                          differences.toleranceForShare(target / static_cast<double>(exactBytes))),
+                 largest);
     Trial previous{0.0, exactBytes};
     while (true) {
         tryAt(tolerance);
@@ -152,11 +179,16 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
             break;
         }
         if (over.tolerance <= 0.0) {
-            // Nothing but the exact table is known over the budget: step down along the typical
-            // slope.
+            // Nothing but the exact table is known over the budget: step down along the slope
+            // the neighbours' differences give just below the fit, or the typical one where that
+            // is flatter. On grainy pictures, whose bytes fall off a cliff, that slope is steep
+            // and the step short, so it may be shorter than a step up.
+            const std::optional<double> foretold = slopeBelow(differences, fit->tolerance);
+            const double slope = std::min(foretold.value_or(typicalSlope), typicalSlope);
+            const double shortest = foretold ? shortestStepDown : smallestStep;
             const double step =
-                std::exp(std::log(target / static_cast<double>(fit->bytes)) / typicalSlope);
-            tryAt(fit->tolerance * std::clamp(step, 1.0 / largestStep, 1.0 / smallestStep));
+                std::exp(std::log(target / static_cast<double>(fit->bytes)) / slope);
+            tryAt(fit->tolerance * std::clamp(step, 1.0 / largestStep, 1.0 / shortest));
             continue;
         }
         if (lastMoved >= 2) {

@@ -275,6 +275,11 @@ ColorValue ColorReduction::colorOf(std::size_t topLeft, int width, int height) c
     return mean == m_background ? nudged(mean) : mean;
 }
 
+NeighbourDifferences ColorReduction::neighbourDifferences() const {
+    prepareColors();
+    return NeighbourDifferences(m_width, m_height, m_pixels.data(), uniform(), m_background);
+}
+
 void ColorReduction::reduce(double tolerance, ColorValue* out) const {
     std::copy(m_pixels.begin(), m_pixels.end(), out);
     if (tolerance <= 0.0) {
@@ -317,8 +322,8 @@ void ColorReduction::reduce(double tolerance, ColorValue* out) const {
                 const std::size_t topLeft = rowStart + static_cast<std::size_t>(x);
                 const ColorValue color = colorOf(topLeft, size.width, size.height);
                 for (int line = 0; line < size.height; ++line) {
-                    std::fill_n(out + topLeft + static_cast<std::size_t>(line) * width,
-                                size.width, color);
+                    std::fill_n(out + topLeft + static_cast<std::size_t>(line) * width, size.width,
+                                color);
                 }
             }
             std::fill_n(coveredUntil + x, size.width, y + size.height);

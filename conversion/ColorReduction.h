@@ -5,6 +5,7 @@
 #include "conversion/ColorDifference.h"
 #include "conversion/ColorValue.h"
 #include "conversion/GrowableStorage.h"
+#include "conversion/NeighbourDifferences.h"
 
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
     // The pixels with rectangles merged at this tolerance, row by row, into out (room for every
     // pixel).
     void reduce(double tolerance, ColorValue* out) const;
+
+    // How the colours of neighbouring painted pixels differ, over the whole picture.
+    NeighbourDifferences neighbourDifferences() const;
 
     // How far the reduced pixels (every pixel, row by row) stray from the original.
     ReductionError errorOf(const ColorValue* reduced) const;
