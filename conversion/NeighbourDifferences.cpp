@@ -25,31 +25,36 @@ double NeighbourDifferences::binStart(int bin) {
 
 NeighbourDifferences::NeighbourDifferences(int width, int height, const ColorValue* pixels,
                                            const UniformColor* uniform, ColorValue background) {
-    std::array<std::int64_t, binCount> counts{};
+    // Pairs across and down count into histograms of their own, so that the neighbouring pairs
+    // of a gradient, which fall into one bin, do not wait on each other's count. Every other row
+    // is enough for a share read to a sixteenth of an octave, at half the cost.
+    std::array<std::array<std::uint32_t, binCount>, 2> counts{};
     const auto stride = static_cast<std::size_t>(width);
-    const auto count = [&](std::size_t first, std::size_t second) {
+    const auto count = [&](std::array<std::uint32_t, binCount>& bins, std::size_t first,
+                           std::size_t second) {
         if (pixels[first] != pixels[second] && pixels[second] != background) {
-            ++counts[static_cast<std::size_t>(
+            ++bins[static_cast<std::size_t>(
                 binOf(squaredDistance(uniform[first], uniform[second])))];
         }
     };
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height; y += 2) {
         const std::size_t row = static_cast<std::size_t>(y) * stride;
+        const bool below = y + 1 < height;
         for (std::size_t x = 0; x < stride; ++x) {
             if (pixels[row + x] == background) {
                 continue;
             }
             if (x + 1 < stride) {
-                count(row + x, row + x + 1);
+                count(counts[0], row + x, row + x + 1);
             }
-            if (y + 1 < height) {
-                count(row + x, row + x + stride);
+            if (below) {
+                count(counts[1], row + x, row + x + stride);
             }
         }
     }
     for (int bin = binCount - 1; bin >= 0; --bin) {
         const auto index = static_cast<std::size_t>(bin);
-        m_atOrAbove[index] = m_atOrAbove[index + 1] + counts[index];
+        m_atOrAbove[index] = m_atOrAbove[index + 1] + counts[0][index] + counts[1][index];
     }
 }
 

@@ -11,11 +11,12 @@
 namespace quadrino {
 
 // How the colours of neighbouring painted pixels (each with the one to its right and the one
-// below) differ, over the pairs of distinct colours, in CIEDE2000 units as DIN99o distance gives
-// them. A cell of the compact table ends where neighbours differ, so the share of pairs that
-// differ by more than a tolerance foretells roughly how the table shrinks as neighbours within it
-// merge: closely on grainy pictures, from below on gradients, where rectangles grow from a seed
-// and stop sooner than pairs alone would allow. The budget search takes its first step from it.
+// below) differ, over the pairs of distinct colours in every other row, in CIEDE2000 units as
+// DIN99o distance gives them. A cell of the compact table ends where neighbours differ, so the
+// share of pairs that differ by more than a tolerance foretells roughly how the table shrinks as
+// neighbours within it merge: closely on grainy pictures, from below on gradients, where rectangles
+// grow from a seed and stop sooner than pairs alone would allow. The budget search takes its first
+// step from it.
 class NeighbourDifferences {
 public:
     NeighbourDifferences(int width, int height, const ColorValue* pixels,

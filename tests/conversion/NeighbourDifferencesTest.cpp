@@ -36,20 +36,21 @@ double distance(ColorValue first, ColorValue second) {
            uniformPerCiede2000;
 }
 
-TEST(NeighbourDifferences, SharesCountDistinctPaintedNeighboursRightAndBelow) {
+TEST(NeighbourDifferences, SharesCountDistinctPaintedNeighboursOfEveryOtherRow) {
     constexpr ColorValue dark = 0x202020;
     constexpr ColorValue near = 0x242424;
     constexpr ColorValue red = 0x0000C0;
-    // Pairs right and below of distinct painted colours: dark-near twice (a small difference),
-    // near-red once (a large one). Equal neighbours and the page's pixels take no part.
-    const Pixels pixels(3, 2, {dark, near, page, dark, near, red});
+    // Rows 0 and 2 count, each pixel with its right and lower neighbour: dark-near (a small
+    // difference) in row 0 and near-red (a large one) in row 2. Equal neighbours and the page's
+    // pixels take no part, and row 1's own pairs, a small and a large one, are not looked at.
+    const Pixels pixels(3, 3, {dark, near, page, dark, near, red, near, red, red});
     const NeighbourDifferences differences = pixels.differences();
     const double small = distance(dark, near);
     const double large = distance(near, red);
     ASSERT_LT(2.0 * small, large / 2.0);
 
     EXPECT_DOUBLE_EQ(differences.shareOver(small / 2.0), 1.0);
-    EXPECT_NEAR(differences.shareOver(2.0 * small), 1.0 / 3.0, 1e-12);
+    EXPECT_DOUBLE_EQ(differences.shareOver(2.0 * small), 0.5);
     EXPECT_EQ(differences.shareOver(2.0 * large), 0.0);
     // Read to a sixteenth of an octave: within 5 % of the differences themselves.
     EXPECT_NEAR(differences.toleranceForShare(0.5), small, 0.05 * small);
