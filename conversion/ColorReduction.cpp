@@ -231,32 +231,22 @@ ColorValue ColorReduction::colorOf(std::size_t topLeft, int width, int height) c
     // the area's own colour, so the area stays one colour however many rectangles it takes, and
     // its cells can still merge.
     const std::size_t end = topLeft + static_cast<std::size_t>(height) * stride;
-    const std::size_t area = span * static_cast<std::size_t>(height);
-    const auto countOf = [&](ColorValue color) {
-        std::size_t count = 0;
-        for (std::size_t row = topLeft; row < end; row += stride) {
-            count += static_cast<std::size_t>(
-                std::count(m_pixels.begin() + static_cast<std::ptrdiff_t>(row),
-                           m_pixels.begin() + static_cast<std::ptrdiff_t>(row + span), color));
-        }
-        return count;
-    };
-    // In a large rectangle the seed's own colour first, as it mostly is the majority there: a
-    // count is one pass of vector compares, where the vote goes a pixel at a time.
-    constexpr std::size_t largeArea = 64;
     ColorValue candidate = m_pixels[topLeft];
-    std::size_t count = area >= largeArea ? countOf(candidate) : 0;
-    if (2 * count <= area) {
-        std::size_t votes = 0;
-        for (std::size_t row = topLeft; row < end; row += stride) {
-            for (std::size_t i = row; i < row + span; ++i) {
-                if (votes == 0) {
-                    candidate = m_pixels[i];
-                }
-                votes += m_pixels[i] == candidate ? 1 : std::size_t{0} - 1;
+    std::size_t votes = 0;
+    for (std::size_t row = topLeft; row < end; row += stride) {
+        for (std::size_t i = row; i < row + span; ++i) {
+            if (votes == 0) {
+                candidate = m_pixels[i];
             }
+            votes += m_pixels[i] == candidate ? 1 : std::size_t{0} - 1;
         }
-        count = countOf(candidate);
+    }
+    const std::size_t area = span * static_cast<std::size_t>(height);
+    std::size_t count = 0;
+    for (std::size_t row = topLeft; row < end; row += stride) {
+        count += static_cast<std::size_t>(
+            std::count(m_pixels.begin() + static_cast<std::ptrdiff_t>(row),
+                       m_pixels.begin() + static_cast<std::ptrdiff_t>(row + span), candidate));
     }
     if (2 * count > area) {
         return candidate;
