@@ -14,7 +14,7 @@ namespace {
 
 // The search ends once the fit it holds uses this share of the budget or more, or once the
 // tolerances that fit and that do not lie this close together.
-constexpr double closeEnoughShare = 0.97;
+constexpr double closeEnoughShare = 0.95;
 constexpr double closeEnoughRatio = 1.04;
 // Measurements that narrow the bracket once a tolerance that fits is found.
 constexpr int refiningTries = 5;
