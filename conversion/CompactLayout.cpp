@@ -95,6 +95,12 @@ void LayoutBuilder::placeCells() {
     // For each column, the first row below the rectangles placed so far in it.
     std::vector<int> coveredUntilStore(columns, 0);
     int* const coveredUntil = coveredUntilStore.data();
+    // The width of the block last placed with its left edge in each column. The scan of a row
+    // meets a covered pixel only at the left edge of the block that covers it (it arrives there
+    // from a free pixel or from the right edge of another block), so it steps over the block at
+    // once: a tall block costs a step per row, not one per pixel.
+    std::vector<int> placedWidthStore(columns, 0);
+    int* const placedWidth = placedWidthStore.data();
     const CellPlacement placement(rows, coveredUntil);
     // How the pixels that blocks cover change from the row above, and those of the row that
     // blocks from above cover.
@@ -121,7 +127,7 @@ void LayoutBuilder::placeCells() {
         }
         for (int x = singlePixelCells; x < end;) {
             if (coveredUntil[x] > y) {
-                ++x;
+                x += placedWidth[x];
                 continue;
             }
             const ColorValue color = pixels[x];
@@ -151,6 +157,7 @@ void LayoutBuilder::placeCells() {
             blockCoverageChange[bottom] -= extent.width;
             blockCoverage += extent.width;
             std::fill_n(coveredUntil + x, extent.width, y + extent.height);
+            placedWidth[x] = extent.width;
             x += extent.width;
         }
         if (singlePixelCells != 0) {
