@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace quadrino {
@@ -71,8 +72,9 @@ double encodedValue(double linear) {
 // so that a channel is found by a table look-up and a compare instead of a power or a binary
 // search (whose mispredicted branches cost more than the rest of a colour's conversion).
 struct ChannelBounds {
-    // The linear light at which the encoding rounds up from each value to the next.
-    std::array<double, 255> bounds{};
+    // The linear light at which the encoding rounds up from each value to the next, and past
+    // the last one a bound no light reaches, so that the look-up needs no check of the end.
+    std::array<double, 256> bounds{};
     // For each of the equal steps of linear light, the value its start encodes to. The steps are
     // finer than the closest two bounds (those near black, 1 / (255 * 12.92) apart), so at most
     // one bound lies inside a step.
@@ -83,7 +85,7 @@ struct ChannelBounds {
 const ChannelBounds& channelBounds() {
     static const ChannelBounds table = [] {
         ChannelBounds table;
-        for (std::size_t i = 0; i < table.bounds.size(); ++i) {
+        for (std::size_t i = 0; i + 1 < table.bounds.size(); ++i) {
             // Bisects for the smallest linear value whose encoding rounds to i + 1.
             double low = 0.0;
             double high = 1.0;
@@ -97,10 +99,11 @@ const ChannelBounds& channelBounds() {
             }
             table.bounds[i] = high;
         }
+        table.bounds.back() = std::numeric_limits<double>::infinity();
         for (int step = 0; step < ChannelBounds::steps; ++step) {
             const double start = static_cast<double>(step) / ChannelBounds::steps;
             table.firstValue[static_cast<std::size_t>(step)] = static_cast<std::uint8_t>(
-                std::upper_bound(table.bounds.begin(), table.bounds.end(), start) -
+                std::upper_bound(table.bounds.begin(), table.bounds.end() - 1, start) -
                 table.bounds.begin());
         }
         return table;
@@ -117,11 +120,11 @@ unsigned encodedChannel(double linear) {
         return 255;
     }
     const ChannelBounds& table = channelBounds();
-    unsigned value = table.firstValue[static_cast<std::size_t>(linear * ChannelBounds::steps)];
-    while (value < 255 && table.bounds[value] <= linear) {
-        ++value;
-    }
-    return value;
+    // At most one bound lies inside a step, so one compare finishes the look-up; as a select
+    // rather than a loop it costs no mispredicted branch.
+    const unsigned value =
+        table.firstValue[static_cast<std::size_t>(linear * ChannelBounds::steps)];
+    return value + (table.bounds[value] <= linear ? 1u : 0u);
 }
 
 double degrees(double radians) {
