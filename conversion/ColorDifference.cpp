@@ -335,6 +335,13 @@ LabColor labOf(ColorValue color) {
 // a chunk of colours at a time through arrays of one channel each. SSE2 has no gathers, and GCC
 // vectorises neither the emulated gathers of doubles beside 32-bit colours nor stores of three
 // floats a colour there, so the look-ups and the interleaving have loops of their own.
+// Where the processor has AVX2, the loops take four doubles a step instead of SSE2's two, chosen
+// when the program is loaded: the same operations on each lane, so the same floats (AVX2 does not
+// bring FMA, and contraction is off). GCC's clones on x86-64 Linux only; clang and WebAssembly
+// take the one build.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void labAndUniformOf(const ColorValue* __restrict colors, std::size_t count,
                      LabColor* __restrict labs, UniformColor* __restrict uniforms) {
     const auto& linear = linearChannels();
