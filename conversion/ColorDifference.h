@@ -4,6 +4,8 @@
 
 #include "conversion/ColorValue.h"
 
+#include <cstddef>
+
 namespace quadrino {
 
 // A colour in CIELAB under the D65 white of sRGB: L from 0 (black) to 100 (white), a from green
@@ -37,6 +39,12 @@ inline constexpr double uniformPerCiede2000 = 1.2;
 
 UniformColor uniformOf(const LabColor& lab);
 LabColor labOfUniform(const UniformColor& color);
+
+// labOf(colors[i]) into labs[i] and uniformOf of that into uniforms[i] for count colours, the
+// same floats several times faster than one by one, as the conversions run side by side in SIMD
+// lanes. The three arrays must not overlap.
+void labAndUniformOf(const ColorValue* colors, std::size_t count, LabColor* labs,
+                     UniformColor* uniforms);
 
 // The square of the Euclidean distance of two DIN99o colours.
 inline float squaredDistance(const UniformColor& first, const UniformColor& second) {

@@ -190,36 +190,145 @@ const UniformColor* ColorReduction::uniform() const {
                                                  m_pixels.size() * sizeof(LabColor));
 }
 
+namespace {
+
+// Fills in the CIELAB and DIN99o colours of every pixel, a stretch of pixels at a time. In one pass
+// over a stretch, a pixel whose colours are known, its left neighbour's or those of the pixel the
+// cache names, takes them at once; a new colour joins the queue, and a pixel of a colour queued in
+// its stretch waits for it. The queue is then converted in one batch, whose loops run in SIMD
+// lanes, and the waiting pixels take theirs.
+//
+// Nearly all the colours of a photograph are new, and there looking them up costs about a sixth as
+// much as converting them. A stretch of nearly all new colours is converted whole, each pixel into
+// its own place and the few repeats again, and so is the stretch after it, without a look-up, as
+// it is most likely alike: the cache then lacks that stretch's colours, and the next stretch is
+// looked up again, so a picture that changes there converts one stretch in vain at most.
+//
+// Pixels are counted in 32 bits, as the lossy table takes at most 4096 x 4096 of them.
+class ColorFill {
+public:
+    ColorFill(const std::vector<ColorValue>& pixels, LabColor* labs, UniformColor* uniforms)
+        : m_pixels(pixels)
+        , m_labs(labs)
+        , m_uniforms(uniforms) {
+        // Each slot starts out with a colour that belongs in another slot, so that no pixel, not
+        // even a transparent hole's, finds it there: below 2^12 a colour is its own slot.
+        static_assert(cacheSize <= std::size_t{1} << 12);
+        for (std::size_t i = 0; i < cacheSize; ++i) {
+            m_cache[i] = {static_cast<ColorValue>(i ^ 1u), 0};
+        }
+    }
+
+    void run() {
+        bool afterNew = false;
+        for (std::size_t begin = 0; begin < m_pixels.size(); begin += stretch) {
+            const std::size_t end = std::min(m_pixels.size(), begin + stretch);
+            const bool lookedUp = !afterNew;
+            afterNew = lookedUp && lookUp(begin, end);
+            if (!lookedUp || afterNew) {
+                labAndUniformOf(m_pixels.data() + begin, end - begin, m_labs + begin,
+                                m_uniforms + begin);
+                continue;
+            }
+            labAndUniformOf(m_queue.data(), m_queueSize, m_queuedLabs.data(),
+                            m_queuedUniforms.data());
+            for (std::size_t w = 0; w < m_waitingCount; ++w) {
+                const Waiting& waiting = m_waiting[w];
+                const LabColor lab = m_queuedLabs[waiting.entry];
+                const UniformColor uniform = m_queuedUniforms[waiting.entry];
+                for (std::size_t i = waiting.first; i < waiting.first + waiting.count; ++i) {
+                    new (m_labs + i) LabColor(lab);
+                    new (m_uniforms + i) UniformColor(uniform);
+                }
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t stretch = 1024;
+    // A gradient repeats its colours, though rarely next to each other: a small cache indexed by
+    // the colour's bits keeps, for most of them, the pixel whose colours were worked out.
+    static constexpr std::size_t cacheSize = 4096;
+
+    struct Cached {
+        ColorValue color;
+        std::uint32_t pixel;
+    };
+    // A run of pixels that wait for one queue entry.
+    struct Waiting {
+        std::uint32_t first;
+        std::uint32_t count;
+        std::uint32_t entry;
+    };
+
+    static std::size_t slotOf(ColorValue color) {
+        return (color ^ (color >> 12) ^ (color >> 20)) % cacheSize;
+    }
+
+    // Fills in the pixels of known colours and queues the rest; whether nearly all of them were
+    // new.
+    bool lookUp(std::size_t begin, std::size_t end) {
+        m_queueSize = 0;
+        m_waitingCount = 0;
+        // The colours of the run of one colour that the pixel before ends: known, or waiting for
+        // a queue entry. The first pixel of a stretch looks its colour up whatever its neighbour.
+        LabColor runLab{};
+        UniformColor runUniform{};
+        bool runWaits = false;
+        for (std::size_t i = begin; i < end; ++i) {
+            const ColorValue color = m_pixels[i];
+            if (i == begin || m_pixels[i - 1] != color) {
+                Cached& slot = m_cache[slotOf(color)];
+                runWaits = slot.color != color || slot.pixel >= begin;
+                if (slot.color != color) {
+                    slot = {color, static_cast<std::uint32_t>(i)};
+                    m_entryOf[i - begin] = static_cast<std::uint32_t>(m_queueSize);
+                    m_queue[m_queueSize++] = color;
+                }
+                if (runWaits) {
+                    m_waiting[m_waitingCount++] = {static_cast<std::uint32_t>(i), 0,
+                                                   m_entryOf[slot.pixel - begin]};
+                } else {
+                    runLab = m_labs[slot.pixel];
+                    runUniform = m_uniforms[slot.pixel];
+                }
+            }
+            if (runWaits) {
+                ++m_waiting[m_waitingCount - 1].count;
+            } else {
+                new (m_labs + i) LabColor(runLab);
+                new (m_uniforms + i) UniformColor(runUniform);
+            }
+        }
+        return m_queueSize + (end - begin) / 16 >= end - begin;
+    }
+
+    const std::vector<ColorValue>& m_pixels;
+    LabColor* m_labs;
+    UniformColor* m_uniforms;
+    std::vector<Cached> m_cache = std::vector<Cached>(cacheSize);
+    std::vector<ColorValue> m_queue = std::vector<ColorValue>(stretch);
+    std::size_t m_queueSize = 0;
+    // The queue entry of each pixel that queued its colour, by its place in its stretch.
+    std::vector<std::uint32_t> m_entryOf = std::vector<std::uint32_t>(stretch);
+    std::vector<Waiting> m_waiting = std::vector<Waiting>(stretch);
+    std::size_t m_waitingCount = 0;
+    std::vector<LabColor> m_queuedLabs = std::vector<LabColor>(stretch);
+    std::vector<UniformColor> m_queuedUniforms = std::vector<UniformColor>(stretch);
+};
+
+} // namespace
+
 void ColorReduction::prepareColors() const {
     if (m_colorsReady) {
         return;
     }
-    // A gradient repeats its colours, though rarely next to each other, and each conversion
-    // costs three cube roots and two logarithms: a small cache indexed by the colour's bits keeps
-    // most of them.
-    struct Cached {
-        ColorValue color = noBackground;
-        LabColor lab{};
-        UniformColor uniform{};
-    };
-    constexpr std::size_t cacheSize = 4096;
-    std::vector<Cached> cache(cacheSize);
     m_colors.resize(pairCacheOffset(m_pixels.size()) +
                     (std::size_t{1} << pairSlotBits(m_pixels.size())) * sizeof(PairDifference));
     auto* labs = reinterpret_cast<LabColor*>(m_colors.data());
     auto* uniforms =
         reinterpret_cast<UniformColor*>(m_colors.data() + m_pixels.size() * sizeof(LabColor));
-    for (std::size_t i = 0; i < m_pixels.size(); ++i) {
-        const ColorValue color = m_pixels[i];
-        Cached& slot = cache[(color ^ (color >> 12) ^ (color >> 20)) % cacheSize];
-        if (slot.color != color) {
-            slot.color = color;
-            slot.lab = labOf(color);
-            slot.uniform = uniformOf(slot.lab);
-        }
-        new (labs + i) LabColor(slot.lab);
-        new (uniforms + i) UniformColor(slot.uniform);
-    }
+    ColorFill(m_pixels, labs, uniforms).run();
     m_colorsReady = true;
 }
 

@@ -113,5 +113,117 @@ TEST(ColorDifference, Din99oComesBackAndTracksCiede2000) {
     EXPECT_LT(at(0.95), 1.3);
 }
 
+// The same float to the bit: equal, zeros of one sign (no conversion gives NaN).
+bool sameFloat(float first, float second) {
+    return first == second && std::signbit(first) == std::signbit(second);
+}
+
+// The colours of a few planes of the sRGB cube, each with one channel fixed at a random value and
+// the other two taking every value; then every grey, whose a and b are differences of two nearly
+// equal cube roots, so that their floats show a root's last bit; and the value of a transparent
+// hole.
+std::vector<ColorValue> cubePlanes() {
+    std::mt19937 random(21);
+    std::vector<ColorValue> colors;
+    for (unsigned fixed : {0u, 8u, 16u, 0u, 16u}) {
+        const ColorValue value = static_cast<ColorValue>(random() & 0xFFu) << fixed;
+        const unsigned first = fixed == 0 ? 8 : 0;
+        const unsigned second = fixed == 16 ? 8 : 16;
+        for (ColorValue i = 0; i < 256; ++i) {
+            for (ColorValue j = 0; j < 256; ++j) {
+                colors.push_back(value | i << first | j << second);
+            }
+        }
+    }
+    for (ColorValue grey = 0; grey < 256; ++grey) {
+        colors.push_back(grey * 0x010101u);
+    }
+    colors.push_back(noBackground);
+    return colors;
+}
+
+TEST(ColorDifference, TheBatchGivesTheScalarFloatsBitForBit) {
+    const std::vector<ColorValue> colors = cubePlanes();
+    std::vector<LabColor> labs(colors.size());
+    std::vector<UniformColor> uniforms(colors.size());
+    // Batches of every length around the batch's inner chunks and SIMD widths, so that each
+    // remainder is taken as well as the whole vectors.
+    const std::size_t lengths[] = {1, 2, 3, 5, 63, 64, 65, 127, 1000, 4099};
+    std::size_t start = 0;
+    for (std::size_t n = 0; start < colors.size(); ++n) {
+        const std::size_t count = std::min(lengths[n % std::size(lengths)], colors.size() - start);
+        labAndUniformOf(colors.data() + start, count, labs.data() + start, uniforms.data() + start);
+        start += count;
+    }
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        const LabColor lab = labOf(colors[i]);
+        const UniformColor uniform = uniformOf(lab);
+        const float expected[] = {lab.l, lab.a, lab.b, uniform.l, uniform.a, uniform.b};
+        const float batched[] = {labs[i].l,     labs[i].a,     labs[i].b,
+                                 uniforms[i].l, uniforms[i].a, uniforms[i].b};
+        for (std::size_t k = 0; k < std::size(expected); ++k) {
+            if (!sameFloat(batched[k], expected[k]) && ++differing <= 10) {
+                ADD_FAILURE() << std::hex << colors[i] << std::dec << " float " << k << ": "
+                              << batched[k] << " batched, " << expected[k] << " alone";
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
+TEST(ColorDifference, Din99oFollowsItsLogarithmsToTheLastBitOfAFloat) {
+    // DIN99o's own formula in double with the standard library's logarithm and hypotenuse. The
+    // conversion's logarithm of its own is exact to about an ulp of a double, so the floats are the
+    // same but for the odd double that lies within an ulp or two of a float's rounding boundary.
+    const auto reference = [](const LabColor& lab) {
+        constexpr double cos26 = 0.8987940462991670;
+        constexpr double sin26 = 0.4383711467890774;
+        const double e = lab.a * cos26 + lab.b * sin26;
+        const double f = 0.83 * (-lab.a * sin26 + lab.b * cos26);
+        const double g = std::hypot(e, f);
+        const double l = 303.67 * std::log1p(0.0039 * lab.l);
+        if (g == 0.0) {
+            return UniformColor{static_cast<float>(l), 0.0f, 0.0f};
+        }
+        const double chroma = std::log1p(0.075 * g) / 0.0435;
+        return UniformColor{static_cast<float>(l),
+                            static_cast<float>(chroma * (e * cos26 - f * sin26) / g),
+                            static_cast<float>(chroma * (e * sin26 + f * cos26) / g)};
+    };
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> lightness(0.0f, 100.0f);
+    std::uniform_real_distribution<float> axis(-130.0f, 130.0f);
+    // Lightnesses and chromas so small that 1 + x loses most of x, those where 1 + x crosses
+    // sqrt(2) and powers of two, and colours all over.
+    std::vector<LabColor> labs = {
+        {0.0f, 0.0f, 0.0f},    {100.0f, 0.0f, 0.0f}, {1e-9f, 1e-9f, 0.0f},    {3e-7f, 0.0f, -2e-8f},
+        {0.02f, 0.0f, 3e-5f},  {50.0f, 5.5f, 0.0f},  {50.0f, 0.0f, 13.0f},    {70.0f, 40.0f, 0.0f},
+        {20.0f, -90.0f, 0.0f}, {106.0f, 0.0f, 0.0f}, {108.0f, -150.0f, 90.0f}};
+    for (int i = 0; i < 200000; ++i) {
+        labs.push_back({lightness(random), axis(random), axis(random)});
+    }
+    std::size_t offByOne = 0;
+    for (const LabColor& lab : labs) {
+        const UniformColor ours = uniformOf(lab);
+        const UniformColor theirs = reference(lab);
+        const float got[] = {ours.l, ours.a, ours.b};
+        const float wanted[] = {theirs.l, theirs.a, theirs.b};
+        for (std::size_t k = 0; k < std::size(got); ++k) {
+            if (got[k] == wanted[k]) {
+                continue;
+            }
+            ASSERT_TRUE(got[k] == std::nextafter(wanted[k], got[k]))
+                << lab.l << " " << lab.a << " " << lab.b << ": " << got[k] << " for " << wanted[k];
+            ++offByOne;
+        }
+    }
+    EXPECT_LE(offByOne, labs.size() / 1000);
+    // A grey has no hue, whatever the signs of its zeros.
+    const UniformColor grey = uniformOf({40.0f, -0.0f, -0.0f});
+    EXPECT_TRUE(sameFloat(grey.a, 0.0f));
+    EXPECT_TRUE(sameFloat(grey.b, 0.0f));
+}
+
 } // namespace
 } // namespace quadrino
