@@ -4,6 +4,8 @@
 
 #include "conversion/ColorValue.h"
 
+#include <cstddef>
+
 namespace quadrino {
 
 // A colour in CIELAB under the D65 white of sRGB: L from 0 (black) to 100 (white), a from green
@@ -49,5 +51,10 @@ inline float squaredDistance(const UniformColor& first, const UniformColor& seco
 // The CIEDE2000 difference of two colours: about 1 where a careful viewer just tells them apart,
 // 100 between black and white.
 double colorDifference(const LabColor& first, const LabColor& second);
+
+// The CIEDE2000 differences of count pairs, first[i] and second[i] into differences[i]: for each
+// pair the very double colorDifference gives, on every build, at a fraction of the cost per pair.
+void colorDifferences(const LabColor* first, const LabColor* second, double* differences,
+                      std::size_t count);
 
 } // namespace quadrino
