@@ -3,8 +3,10 @@
 #include "conversion/ColorReduction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -314,6 +316,46 @@ void differencesOf(const QueuedPair* queue, std::size_t count, const LabColor* l
     }
 }
 
+// Differences, each 0 or more, counted by their top bits, which order them as their values do, so
+// that the value at a rank need be put in order only among those of its bucket: that costs about
+// a tenth of std::nth_element over all the values.
+class RankBuckets {
+public:
+    void add(float value) { ++m_counts[bucketOf(value)]; }
+
+    // The value that would be at index rank were the values counted sorted, with scratch room for
+    // every value.
+    float valueAt(std::size_t rank, const float* values, std::size_t count, float* scratch) const {
+        std::uint32_t bucket = 0;
+        std::size_t below = 0;
+        while (below + m_counts[bucket] <= rank) {
+            below += m_counts[bucket];
+            ++bucket;
+        }
+        // A bucket holds a few in a hundred of the values, so the branch is mostly foreseen.
+        std::size_t inBucket = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (bucketOf(values[i]) == bucket) {
+                scratch[inBucket++] = values[i];
+            }
+        }
+        std::nth_element(scratch, scratch + (rank - below), scratch + inBucket);
+        return scratch[rank - below];
+    }
+
+private:
+    static constexpr int bucketBits = 11;
+
+    static std::uint32_t bucketOf(float value) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        // Without the sign bit, which -0 alone would have.
+        return (bits & 0x7FFFFFFFu) >> (31 - bucketBits);
+    }
+
+    std::array<std::uint32_t, std::size_t{1} << bucketBits> m_counts{};
+};
+
 } // namespace
 
 ReductionError ColorReduction::errorOf(const ColorValue* reduced) const {
@@ -374,21 +416,22 @@ ReductionError ColorReduction::errorOf(const ColorValue* reduced) const {
 
     // Summed in pixel order, and each difference kept as a float, in its pair number's place.
     double total = 0.0;
+    RankBuckets buckets;
     auto* const values = reinterpret_cast<float*>(pairOfChanged);
     for (std::size_t i = 0; i < changed; ++i) {
         const double difference = differences[pairOfChanged[i]];
         total += difference;
-        new (values + i) float(static_cast<float>(difference));
+        const auto value = static_cast<float>(difference);
+        buckets.add(value);
+        new (values + i) float(value);
     }
     // The 99th percentile by the nearest-rank rule: the smallest value at least 99 in 100 of the
-    // pixels stay within.
+    // pixels stay within. The queue is done with, and has room for every value.
     const std::size_t painted = unchanged + changed;
     const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(painted))) - 1;
-    float percentile99 = 0.0f;
-    if (rank >= unchanged) {
-        std::nth_element(values, values + (rank - unchanged), values + changed);
-        percentile99 = values[rank - unchanged];
-    }
+    const float percentile99 = rank < unchanged ? 0.0f
+                                                : buckets.valueAt(rank - unchanged, values, changed,
+                                                                  reinterpret_cast<float*>(queue));
     return {total / static_cast<double>(painted), percentile99};
 }
 
