@@ -503,8 +503,19 @@ struct PairRound {
     }
 };
 
+// On x86-64 Linux, GCC builds the loops twice, for the SSE2 every such processor has and for
+// AVX2, whose vectors hold twice as many doubles, and the loader picks the one the processor runs.
+// AVX2 brings no fused multiply-add, so the two round alike. Clang, and so the WebAssembly build
+// and the fuzzers, build the one loop.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define QUADRINO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUADRINO_VECTOR_CLONES
+#endif
+
 // The differences of the round's first count pairs into differences.
-void roundDifferences(PairRound& round, double* differences, std::size_t count) {
+QUADRINO_VECTOR_CLONES void roundDifferences(PairRound& round, double* differences,
+                                             std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         round.stretch[i] = stretchOf(round.first(i), round.second(i));
     }
