@@ -513,9 +513,18 @@ struct PairRound {
 #define QUADRINO_VECTOR_CLONES
 #endif
 
-// The differences of the round's first count pairs into differences.
-QUADRINO_VECTOR_CLONES void roundDifferences(PairRound& round, double* differences,
+// The differences of count pairs, at most a round's, into differences.
+QUADRINO_VECTOR_CLONES void roundDifferences(PairRound& round, const LabColor* first,
+                                             const LabColor* second, double* differences,
                                              std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        round.firstL[i] = first[i].l;
+        round.firstA[i] = first[i].a;
+        round.firstB[i] = first[i].b;
+        round.secondL[i] = second[i].l;
+        round.secondA[i] = second[i].a;
+        round.secondB[i] = second[i].b;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         round.stretch[i] = stretchOf(round.first(i), round.second(i));
     }
@@ -523,11 +532,18 @@ QUADRINO_VECTOR_CLONES void roundDifferences(PairRound& round, double* differenc
         round.setHueTerms(
             i, hueTermsOf<MeanHue::Halfway>(round.first(i), round.second(i), round.stretch[i]));
     }
-    // Opposite hues, a pair in millions, again as such.
+    // Opposite hues, a pair in millions, are worked out again as such, once a look over the
+    // round on vectors has found any.
+    std::int64_t opposites = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (round.meanX[i] != round.meanX[i]) {
-            round.setHueTerms(i, hueTermsOf<MeanHue::OfOpposites>(round.first(i), round.second(i),
-                                                                  round.stretch[i]));
+        opposites |= round.meanX[i] != round.meanX[i] ? 1 : 0;
+    }
+    if (opposites != 0) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (round.meanX[i] != round.meanX[i]) {
+                round.setHueTerms(i, hueTermsOf<MeanHue::OfOpposites>(
+                                         round.first(i), round.second(i), round.stretch[i]));
+            }
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -582,16 +598,8 @@ void colorDifferences(const LabColor* first, const LabColor* second, double* dif
                       std::size_t count) {
     PairRound round;
     for (std::size_t start = 0; start < count; start += PairRound::size) {
-        const std::size_t size = std::min(PairRound::size, count - start);
-        for (std::size_t i = 0; i < size; ++i) {
-            round.firstL[i] = first[start + i].l;
-            round.firstA[i] = first[start + i].a;
-            round.firstB[i] = first[start + i].b;
-            round.secondL[i] = second[start + i].l;
-            round.secondA[i] = second[start + i].a;
-            round.secondB[i] = second[start + i].b;
-        }
-        roundDifferences(round, differences + start, size);
+        roundDifferences(round, first + start, second + start, differences + start,
+                         std::min(PairRound::size, count - start));
     }
 }
 
