@@ -101,8 +101,8 @@ namespace {
 // Bytes per pixel of the colour block: CIELAB, DIN99o, and a float for the error.
 constexpr std::size_t colorBytesPerPixel = sizeof(LabColor) + sizeof(UniformColor) + sizeof(float);
 
-// The room the error takes for each slot of its pair cache: the slot, a queued pair and its
-// difference fit in it.
+// The room the colour block holds for each slot of the error's pair cache, a colour pair and its
+// difference's worth: the error keeps its slots, its queue of pairs and their differences there.
 struct PairDifference {
     std::uint64_t key;
     double difference;
@@ -286,8 +286,8 @@ std::size_t pairSlot(ColorValue original, ColorValue reduced, int slotBits) {
 
 // The differences of the queued pairs, a batch at a time: each batch's CIELAB colours gathered
 // for colorDifferences, which works many pairs out together at a fraction of the cost of each
-// alone. The colours painted are a few hundred rectangle colours, each met again row after row,
-// so their CIELAB colours are kept too.
+// alone. The colours painted are a few hundred to a few thousand rectangle colours, each met again
+// row after row, so their CIELAB colours are kept too.
 void differencesOf(const QueuedPair* queue, std::size_t count, const LabColor* labs,
                    double* differences) {
     struct Painted {
@@ -317,8 +317,8 @@ void differencesOf(const QueuedPair* queue, std::size_t count, const LabColor* l
 }
 
 // Differences, each 0 or more, counted by their top bits, which order them as their values do, so
-// that the value at a rank need be put in order only among those of its bucket: that costs about
-// a tenth of std::nth_element over all the values.
+// that the value at a rank need be put in order only among those of its bucket: on the values of
+// a picture under grain, nearly all of them apart, a quarter of std::nth_element over them all.
 class RankBuckets {
 public:
     void add(float value) { ++m_counts[bucketOf(value)]; }
@@ -336,7 +336,7 @@ public:
         std::size_t inBucket = 0;
         for (std::size_t i = 0; i < count; ++i) {
             if (bucketOf(values[i]) == bucket) {
-                scratch[inBucket++] = values[i];
+                new (scratch + inBucket++) float(values[i]);
             }
         }
         std::nth_element(scratch, scratch + (rank - below), scratch + inBucket);
@@ -374,7 +374,7 @@ ReductionError ColorReduction::errorOf(const ColorValue* reduced) const {
     const std::size_t slotCount = std::size_t{1} << slotBits;
     const std::size_t slotsAt = pairCacheOffset(count);
     const std::size_t queueAt = slotsAt + slotCount * sizeof(std::uint32_t);
-    const std::size_t differencesAt = (queueAt + (count + 2) * sizeof(QueuedPair) + 7) / 8 * 8;
+    const std::size_t differencesAt = (queueAt + (count + 1) * sizeof(QueuedPair) + 7) / 8 * 8;
     const std::size_t end = differencesAt + (count + 1) * sizeof(double);
     // Up to 39,000 pixels or so the room the pair cache was given is enough.
     if (end > m_colors.capacity()) {
