@@ -58,4 +58,9 @@ inline float squaredDistance(const UniformColor& first, const UniformColor& seco
 // 100 between black and white.
 double colorDifference(const LabColor& first, const LabColor& second);
 
+// The CIEDE2000 differences of count pairs, first[i] and second[i] into differences[i]: for each
+// pair the very double colorDifference gives, on every build, at a fraction of the cost per pair.
+void colorDifferences(const LabColor* first, const LabColor* second, double* differences,
+                      std::size_t count);
+
 } // namespace quadrino

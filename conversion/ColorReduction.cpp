@@ -3,8 +3,10 @@
 #include "conversion/ColorReduction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -158,7 +160,8 @@ namespace {
 // Bytes per pixel of the colour block: CIELAB, DIN99o, and a float for the error.
 constexpr std::size_t colorBytesPerPixel = sizeof(LabColor) + sizeof(UniformColor) + sizeof(float);
 
-// A colour pair of the error with its CIEDE2000 difference.
+// The room the colour block holds for each slot of the error's pair cache, a colour pair and its
+// difference's worth: the error keeps its slots, its queue of pairs and their differences there.
 struct PairDifference {
     std::uint64_t key;
     double difference;
@@ -432,64 +435,172 @@ void ColorReduction::reduce(double tolerance, ColorValue* out) const {
     }
 }
 
+namespace {
+
+// A colour pair whose difference the error needs, queued the first time the pair cache misses it,
+// with the first pixel that has it, whose CIELAB colour the batch reads.
+struct QueuedPair {
+    ColorValue original;
+    ColorValue reduced;
+    std::uint32_t pixel;
+};
+
+// The slot of a colour pair in a pair cache of 2^slotBits slots.
+std::size_t pairSlot(ColorValue original, ColorValue reduced, int slotBits) {
+    const std::uint64_t key = std::uint64_t{original} << 32 | reduced;
+    return static_cast<std::size_t>((key ^ (key >> 29) ^ (key >> 41)) * 0x9E3779B97F4A7C15u >>
+                                    (64 - slotBits));
+}
+
+// The differences of the queued pairs, a batch at a time: each batch's CIELAB colours gathered
+// for colorDifferences, which works many pairs out together at a fraction of the cost of each
+// alone. The colours painted are a few hundred to a few thousand rectangle colours, each met again
+// row after row, so their CIELAB colours are kept too.
+void differencesOf(const QueuedPair* queue, std::size_t count, const LabColor* labs,
+                   double* differences) {
+    struct Painted {
+        ColorValue color = noBackground;
+        LabColor lab{};
+    };
+    constexpr std::size_t paintedSlots = 4096;
+    std::vector<Painted> paintedLabs(paintedSlots);
+    constexpr std::size_t batch = 256;
+    LabColor originals[batch];
+    LabColor reduced[batch];
+    for (std::size_t start = 0; start < count; start += batch) {
+        const std::size_t size = std::min(batch, count - start);
+        for (std::size_t i = 0; i < size; ++i) {
+            const QueuedPair& pair = queue[start + i];
+            originals[i] = labs[pair.pixel];
+            const ColorValue to = pair.reduced;
+            Painted& toLab = paintedLabs[(to ^ (to >> 10) ^ (to >> 20)) % paintedSlots];
+            if (toLab.color != to) {
+                toLab.color = to;
+                toLab.lab = labOf(to);
+            }
+            reduced[i] = toLab.lab;
+        }
+        colorDifferences(originals, reduced, differences + start, size);
+    }
+}
+
+// Differences, each 0 or more, counted by their top bits, which order them as their values do, so
+// that the value at a rank need be put in order only among those of its bucket: on the values of
+// a picture under grain, nearly all of them apart, a quarter of std::nth_element over them all.
+class RankBuckets {
+public:
+    void add(float value) { ++m_counts[bucketOf(value)]; }
+
+    // The value that would be at index rank were the values counted sorted, with scratch room for
+    // every value.
+    float valueAt(std::size_t rank, const float* values, std::size_t count, float* scratch) const {
+        std::uint32_t bucket = 0;
+        std::size_t below = 0;
+        while (below + m_counts[bucket] <= rank) {
+            below += m_counts[bucket];
+            ++bucket;
+        }
+        // A bucket holds a few in a hundred of the values, so the branch is mostly foreseen.
+        std::size_t inBucket = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (bucketOf(values[i]) == bucket) {
+                new (scratch + inBucket++) float(values[i]);
+            }
+        }
+        std::nth_element(scratch, scratch + (rank - below), scratch + inBucket);
+        return scratch[rank - below];
+    }
+
+private:
+    static constexpr int bucketBits = 11;
+
+    static std::uint32_t bucketOf(float value) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        // Without the sign bit, which -0 alone would have.
+        return (bits & 0x7FFFFFFFu) >> (31 - bucketBits);
+    }
+
+    std::array<std::uint32_t, std::size_t{1} << bucketBits> m_counts{};
+};
+
+} // namespace
+
 ReductionError ColorReduction::errorOf(const ColorValue* reduced) const {
     if (std::equal(m_pixels.begin(), m_pixels.end(), reduced)) {
         return {};
     }
     prepareColors();
-    const LabColor* const labs = lab();
-    // The differences of the painted pixels go into the colour block, after the colours.
-    float* const differences = reinterpret_cast<float*>(
-        m_colors.data() + m_pixels.size() * (sizeof(LabColor) + sizeof(UniformColor)));
-    std::size_t paintedCount = 0;
-    // A rectangle paints many pixels of a few colours with one, and the same pairs recur from row
-    // to row, so each difference is looked up by its pair before it is worked out.
-    const int slotBits = pairSlotBits(m_pixels.size());
-    auto* const pairs =
-        reinterpret_cast<PairDifference*>(m_colors.data() + pairCacheOffset(m_pixels.size()));
-    std::uninitialized_fill_n(pairs, std::size_t{1} << slotBits,
-                              PairDifference{~std::uint64_t{0}, 0.0});
-    // The colours painted are a few hundred rectangle colours, each met again row after row.
-    struct Painted {
-        ColorValue color = noBackground;
-        LabColor lab{};
-    };
-    constexpr std::size_t paintedSlots = 1024;
-    std::vector<Painted> paintedLabs(paintedSlots);
-    double total = 0.0;
-    for (std::size_t i = 0; i < m_pixels.size(); ++i) {
-        if (!painted(i)) {
+    // After the colours, in the colour block: room for the difference of each changed painted
+    // pixel, where it first keeps the number of its pair in the queue; the pair cache, each slot
+    // the number of the pair last queued there; the queue, whose first place holds a pair no
+    // changed pixel has, for the empty slots; and the differences of the queued pairs. A rectangle
+    // paints many pixels of a few colours with one, and the same pairs recur from row to row, so
+    // most pixels find their pair queued already.
+    const std::size_t count = m_pixels.size();
+    const int slotBits = pairSlotBits(count);
+    const std::size_t slotCount = std::size_t{1} << slotBits;
+    const std::size_t slotsAt = pairCacheOffset(count);
+    const std::size_t queueAt = slotsAt + slotCount * sizeof(std::uint32_t);
+    const std::size_t differencesAt = (queueAt + (count + 1) * sizeof(QueuedPair) + 7) / 8 * 8;
+    const std::size_t end = differencesAt + (count + 1) * sizeof(double);
+    // Up to 39,000 pixels or so the room the pair cache was given is enough.
+    if (end > m_colors.capacity()) {
+        m_colors.resize(end);
+    }
+    char* const block = m_colors.data();
+    auto* const pairOfChanged =
+        reinterpret_cast<std::uint32_t*>(block + count * (sizeof(LabColor) + sizeof(UniformColor)));
+    auto* const slots = reinterpret_cast<std::uint32_t*>(block + slotsAt);
+    auto* const queue = reinterpret_cast<QueuedPair*>(block + queueAt);
+    auto* const differences = reinterpret_cast<double*>(block + differencesAt);
+    std::uninitialized_fill_n(slots, slotCount, std::uint32_t{0});
+    new (queue) QueuedPair{0, 0, 0};
+
+    // Painted pixels that kept their colour differ by 0, which adds nothing to the sum and sorts
+    // first, so they are only counted.
+    std::size_t unchanged = 0;
+    std::size_t changed = 0;
+    std::uint32_t queued = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ColorValue original = m_pixels[i];
+        const ColorValue to = reduced[i];
+        if (to == original || original == m_background) {
+            unchanged += original != m_background ? 1 : 0;
             continue;
         }
-        double difference = 0.0;
-        if (reduced[i] != m_pixels[i]) {
-            const std::uint64_t key = std::uint64_t{m_pixels[i]} << 32 | reduced[i];
-            PairDifference& slot =
-                pairs[(key ^ (key >> 29) ^ (key >> 41)) * 0x9E3779B97F4A7C15u >> (64 - slotBits)];
-            if (slot.key != key) {
-                const ColorValue to = reduced[i];
-                Painted& toLab = paintedLabs[(to ^ (to >> 10) ^ (to >> 20)) % paintedSlots];
-                if (toLab.color != to) {
-                    toLab.color = to;
-                    toLab.lab = labOf(to);
-                }
-                slot.key = key;
-                slot.difference = colorDifference(labs[i], toLab.lab);
-            }
-            difference = slot.difference;
+        std::uint32_t& slot = slots[pairSlot(original, to, slotBits)];
+        const QueuedPair& cached = queue[slot];
+        if (!((cached.original == original) & (cached.reduced == to))) {
+            new (queue + queued + 1) QueuedPair{original, to, static_cast<std::uint32_t>(i)};
+            slot = ++queued;
         }
-        total += difference;
-        new (differences + paintedCount++) float(static_cast<float>(difference));
+        new (pairOfChanged + changed++) std::uint32_t(slot);
     }
-    if (paintedCount == 0) {
+    if (changed == 0) {
         return {};
     }
+    differencesOf(queue + 1, queued, lab(), differences + 1);
+
+    // Summed in pixel order, and each difference kept as a float, in its pair number's place.
+    double total = 0.0;
+    RankBuckets buckets;
+    auto* const values = reinterpret_cast<float*>(pairOfChanged);
+    for (std::size_t i = 0; i < changed; ++i) {
+        const double difference = differences[pairOfChanged[i]];
+        total += difference;
+        const auto value = static_cast<float>(difference);
+        buckets.add(value);
+        new (values + i) float(value);
+    }
     // The 99th percentile by the nearest-rank rule: the smallest value at least 99 in 100 of the
-    // pixels stay within.
-    const auto rank =
-        static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(paintedCount))) - 1;
-    std::nth_element(differences, differences + rank, differences + paintedCount);
-    return {total / static_cast<double>(paintedCount), differences[rank]};
+    // pixels stay within. The queue is done with, and has room for every value.
+    const std::size_t painted = unchanged + changed;
+    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(painted))) - 1;
+    const float percentile99 = rank < unchanged ? 0.0f
+                                                : buckets.valueAt(rank - unchanged, values, changed,
+                                                                  reinterpret_cast<float*>(queue));
+    return {total / static_cast<double>(painted), percentile99};
 }
 
 } // namespace quadrino

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,6 +50,153 @@ TEST(ColorDifference, MatchesThePublishedPairsBothWays) {
         EXPECT_NEAR(colorDifference(pair.second, pair.first), pair.difference, 1e-4);
     }
     EXPECT_EQ(colorDifference(labOf(0x336699), labOf(0x336699)), 0.0);
+}
+
+// CIEDE2000 from the hue angles, step by step as Sharma, Wu and Dalal set it out, with the
+// standard library's atan2, exp and trigonometry: what the vectors and polynomials of
+// colorDifference stand in for.
+double textbookDifference(const LabColor& first, const LabColor& second) {
+    constexpr double pi = std::numbers::pi;
+    const auto radians = [](double degrees) { return degrees * pi / 180.0; };
+    const auto hueOf = [](double b, double a) {
+        if (a == 0.0 && b == 0.0) {
+            return 0.0;
+        }
+        const double hue = std::atan2(b, a) * 180.0 / pi;
+        return hue < 0.0 ? hue + 360.0 : hue;
+    };
+    const double pow25To7 = std::pow(25.0, 7.0);
+    const double meanChroma7 =
+        std::pow((std::hypot(first.a, first.b) + std::hypot(second.a, second.b)) / 2.0, 7.0);
+    const double g = 0.5 * (1.0 - std::sqrt(meanChroma7 / (meanChroma7 + pow25To7)));
+    const double a1 = (1.0 + g) * first.a;
+    const double a2 = (1.0 + g) * second.a;
+    const double c1 = std::hypot(a1, first.b);
+    const double c2 = std::hypot(a2, second.b);
+    const double h1 = hueOf(first.b, a1);
+    const double h2 = hueOf(second.b, a2);
+    const bool grey = c1 * c2 == 0.0;
+    double turn = grey ? 0.0 : h2 - h1;
+    turn += turn > 180.0 ? -360.0 : turn < -180.0 ? 360.0 : 0.0;
+    double meanHue = h1 + h2;
+    if (!grey) {
+        meanHue = std::fabs(h1 - h2) <= 180.0 ? (h1 + h2) / 2.0
+                  : h1 + h2 < 360.0           ? (h1 + h2 + 360.0) / 2.0
+                                              : (h1 + h2 - 360.0) / 2.0;
+    }
+    const double meanL = (static_cast<double>(first.l) + second.l) / 2.0;
+    const double meanC = (c1 + c2) / 2.0;
+    const double t = 1.0 - 0.17 * std::cos(radians(meanHue - 30.0)) +
+                     0.24 * std::cos(radians(2.0 * meanHue)) +
+                     0.32 * std::cos(radians(3.0 * meanHue + 6.0)) -
+                     0.20 * std::cos(radians(4.0 * meanHue - 63.0));
+    const double lightOffset = (meanL - 50.0) * (meanL - 50.0);
+    const double l = (static_cast<double>(second.l) - first.l) /
+                     (1.0 + 0.015 * lightOffset / std::sqrt(20.0 + lightOffset));
+    const double c = (c2 - c1) / (1.0 + 0.045 * meanC);
+    const double h =
+        2.0 * std::sqrt(c1 * c2) * std::sin(radians(turn / 2.0)) / (1.0 + 0.015 * meanC * t);
+    const double rotationAngle = 30.0 * std::exp(-std::pow((meanHue - 275.0) / 25.0, 2.0));
+    const double meanC7 = std::pow(meanC, 7.0);
+    const double rotation =
+        -std::sin(radians(2.0 * rotationAngle)) * 2.0 * std::sqrt(meanC7 / (meanC7 + pow25To7));
+    return std::sqrt(l * l + c * c + h * h + rotation * c * h);
+}
+
+using ColorPair = std::pair<LabColor, LabColor>;
+
+// Pairs of every kind an error meets, mixed: sRGB colours at random, neighbours a few steps
+// apart, greys (which have no hue, and whose a axis is stretched most) against greys and colours,
+// and any CIELAB colours. Hues opposite on an axis, whose mean hue the formula takes as the
+// average of the two angles, come in every few pairs.
+std::vector<ColorPair> pairsOfEveryKind(std::size_t count) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> lightness(0.0f, 100.0f);
+    std::uniform_real_distribution<float> axis(-128.0f, 128.0f);
+    const auto srgb = [&] { return labOf(random() & 0xFFFFFFu); };
+    const auto grey = [&] { return labOf((random() & 0xFFu) * 0x010101u); };
+    std::vector<ColorPair> pairs;
+    for (std::size_t i = 0; pairs.size() < count; ++i) {
+        switch (i % 6) {
+        case 0:
+            pairs.emplace_back(srgb(), srgb());
+            break;
+        case 1: {
+            const ColorValue color = random() & 0xFFFFFFu;
+            pairs.emplace_back(labOf(color), labOf(color ^ (random() & 0x070707u)));
+            break;
+        }
+        case 2:
+            pairs.emplace_back(grey(), i % 12 == 2 ? grey() : srgb());
+            break;
+        case 3: {
+            const float a = std::fabs(axis(random)) + 0.5f;
+            const float other = std::fabs(axis(random)) + 0.5f;
+            pairs.emplace_back(i % 12 == 3 ? LabColor{lightness(random), a, 0.0f}
+                                           : LabColor{lightness(random), 0.0f, a},
+                               i % 12 == 3 ? LabColor{lightness(random), -other, 0.0f}
+                                           : LabColor{lightness(random), 0.0f, -other});
+            break;
+        }
+        default:
+            pairs.emplace_back(LabColor{lightness(random), axis(random), axis(random)},
+                               LabColor{lightness(random), axis(random), axis(random)});
+        }
+    }
+    return pairs;
+}
+
+TEST(ColorDifference, FollowsTheFormulaWorkedOutFromHueAngles) {
+    // The rotation term is left out more than 85 degrees from its centre, where it is below 1e-5
+    // of the chroma and hue terms, and the angle and sine polynomials are within 2e-8 and 3e-10.
+    for (const auto& [first, second] : pairsOfEveryKind(30000)) {
+        const double expected = textbookDifference(first, second);
+        ASSERT_NEAR(colorDifference(first, second), expected, 2e-6 * expected + 1e-12)
+            << first.l << " " << first.a << " " << first.b << " / " << second.l << " " << second.a
+            << " " << second.b;
+    }
+}
+
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+TEST(ColorDifference, ManyAtOnceGiveTheDoublesOfOneAtATime) {
+    std::vector<ColorPair> pairs = pairsOfEveryKind(3000);
+    // Hues exactly opposite anywhere on the circle, where the chroma vectors give no mean hue and
+    // the differences are worked out again from angles, at odd places among the others.
+    std::mt19937 random(13);
+    std::uniform_real_distribution<float> axis(-100.0f, 100.0f);
+    for (std::size_t i = 5; i < pairs.size(); i += 37) {
+        const float a = axis(random);
+        const float b = axis(random);
+        const float scale = i % 2 == 0 ? 0.5f : 2.0f;
+        pairs[i] = {{40.0f, a, b}, {60.0f, -scale * a, -scale * b}};
+    }
+    std::vector<LabColor> first;
+    std::vector<LabColor> second;
+    for (const auto& [one, other] : pairs) {
+        first.push_back(one);
+        second.push_back(other);
+    }
+    // Counts across the rounds the loops take pairs in, and starts off the vectors' alignment.
+    for (const std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+        for (const std::size_t count :
+             {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{127}, std::size_t{128},
+              std::size_t{129}, pairs.size() - start}) {
+            std::vector<double> differences(count + 1, -1.0);
+            colorDifferences(first.data() + start, second.data() + start, differences.data(),
+                             count);
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_EQ(bitsOf(differences[i]),
+                          bitsOf(colorDifference(first[start + i], second[start + i])))
+                    << "pair " << start + i << " of a batch of " << count;
+            }
+            EXPECT_EQ(differences[count], -1.0) << "written past the end of " << count;
+        }
+    }
 }
 
 TEST(ColorDifference, LabOfSrgbPrimariesAndGreys) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 #include "conversion/ColorDifference.h"
+#include "conversion/ColorReduction.h"
 #include "conversion/Conversions.h"
 #include "conversion/LineWriter.h"
 #include "tests/conversion/CompactMarkupGrid.h"
@@ -259,6 +260,84 @@ TEST(LossyCompact, RectanglesTakeTheirMajorityOrMeanInLabAndTheErrorCountsPainte
     converted(pair, compact(Background::color(white), LossyCompact{.tolerance = between * 1.01}),
               &reduced);
     EXPECT_EQ(reduced->pixels[0], reduced->pixels[1]);
+}
+
+// The error as its definition reads: each painted pixel's difference in turn, summed in pixel
+// order, and the nearest-rank 99th percentile of them as floats.
+ReductionError errorByPixel(const std::vector<ColorValue>& original,
+                            const std::vector<ColorValue>& reduced, ColorValue background) {
+    double total = 0.0;
+    std::vector<float> values;
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        if (original[i] != background) {
+            const double difference = original[i] == reduced[i]
+                                          ? 0.0
+                                          : colorDifference(labOf(original[i]), labOf(reduced[i]));
+            total += difference;
+            values.push_back(static_cast<float>(difference));
+        }
+    }
+    if (values.empty()) {
+        return {};
+    }
+    std::sort(values.begin(), values.end());
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(values.size()))) - 1;
+    return {total / static_cast<double>(values.size()), values[rank]};
+}
+
+TEST(LossyCompact, TheErrorIsEachPaintedPixelsDifferenceInTurn) {
+    enum class Kind { Grain, Bands, Strewn };
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        Kind kind;
+    };
+    // A gradient under grain, whose pixels are nearly all pairs of their own, from a picture whose
+    // colour block is on the heap to one that needs more room for the error's pairs than its pair
+    // cache was given; flat bands, whose pixels repeat a few pairs; and one colour strewn over a
+    // gradient, which rectangles of many colours take in, so that pairs of that colour meet in the
+    // pair cache.
+    const Case cases[] = {
+        {"small grain", 23, 17, Kind::Grain},   {"grain", 210, 138, Kind::Grain},
+        {"bands", 300, 200, Kind::Bands},       {"strewn", 300, 200, Kind::Strewn},
+        {"large grain", 520, 480, Kind::Grain},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 random(17);
+        std::vector<ColorValue> pixels;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const int grain = static_cast<int>(random() % 41) - 20;
+                const auto channel = [&](int value) { return std::clamp(value + grain, 0, 255); };
+                ColorValue color =
+                    rgb(channel(x * 255 / c.width), channel(y * 255 / c.height), channel(128));
+                if (c.kind == Kind::Bands) {
+                    color = x % 50 < 47 ? rgb(40 * (x / 50), 200, 90) : rgb(channel(120), 60, 60);
+                } else if (c.kind == Kind::Strewn && random() % 4 == 0) {
+                    color = rgb(140, 120, 128);
+                }
+                // Background rows and pixels among the painted ones.
+                if (y % 9 == 4 || random() % 50 == 0) {
+                    color = white;
+                }
+                pixels.push_back(color);
+            }
+        }
+        const ColorReduction reduction(c.width, c.height, pixels, white);
+        std::vector<ColorValue> reduced(pixels.size());
+        for (const double tolerance : {0.0, 1.0, 6.0, 20.0, 60.0}) {
+            reduction.reduce(tolerance, reduced.data());
+            const ReductionError error = reduction.errorOf(reduced.data());
+            const ReductionError expected = errorByPixel(pixels, reduced, white);
+            EXPECT_EQ(error.mean, expected.mean) << c.name << " at " << tolerance;
+            EXPECT_EQ(error.percentile99, expected.percentile99) << c.name << " at " << tolerance;
+            if (tolerance >= 6.0) {
+                EXPECT_GT(error.mean, 0.0) << c.name << " at " << tolerance;
+            }
+        }
+    }
 }
 
 TEST(LossyCompact, AMeanOfTheBackgroundsColourIsMovedOffIt) {
