@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "conversion/ColorDifference.h"
+#include "conversion/ColorSpaces.h"
 #include "conversion/ColorValue.h"
 
 #include <array>
