@@ -491,9 +491,8 @@ class RankBuckets {
 public:
     void add(float value) { ++m_counts[bucketOf(value)]; }
 
-    // The value that would be at index rank were the values counted sorted, with scratch room for
-    // every value.
-    float valueAt(std::size_t rank, const float* values, std::size_t count, float* scratch) const {
+    // The value that would be at index rank were the values counted sorted.
+    float valueAt(std::size_t rank, const float* values, std::size_t count) const {
         std::uint32_t bucket = 0;
         std::size_t below = 0;
         while (below + m_counts[bucket] <= rank) {
@@ -501,14 +500,16 @@ public:
             ++bucket;
         }
         // A bucket holds a few in a hundred of the values, so the branch is mostly foreseen.
-        std::size_t inBucket = 0;
+        std::vector<float> inBucket;
+        inBucket.reserve(m_counts[bucket]);
         for (std::size_t i = 0; i < count; ++i) {
             if (bucketOf(values[i]) == bucket) {
-                new (scratch + inBucket++) float(values[i]);
+                inBucket.push_back(values[i]);
             }
         }
-        std::nth_element(scratch, scratch + (rank - below), scratch + inBucket);
-        return scratch[rank - below];
+        const auto at = inBucket.begin() + static_cast<std::ptrdiff_t>(rank - below);
+        std::nth_element(inBucket.begin(), at, inBucket.end());
+        return *at;
     }
 
 private:
@@ -538,12 +539,16 @@ ReductionError ColorReduction::errorOf(const ColorValue* reduced) const {
     // paints many pixels of a few colours with one, and the same pairs recur from row to row, so
     // most pixels find their pair queued already.
     const std::size_t count = m_pixels.size();
+    // The pixels are taken a stretch at a time, each with its own queue, so that the queue and
+    // its differences take room for a stretch, not for every pixel of a large picture.
+    constexpr std::size_t stretch = std::size_t{1} << 16;
+    const std::size_t queueRoom = std::min(count, stretch) + 1;
     const int slotBits = pairSlotBits(count);
     const std::size_t slotCount = std::size_t{1} << slotBits;
     const std::size_t slotsAt = pairCacheOffset(count);
     const std::size_t queueAt = slotsAt + slotCount * sizeof(std::uint32_t);
-    const std::size_t differencesAt = (queueAt + (count + 1) * sizeof(QueuedPair) + 7) / 8 * 8;
-    const std::size_t end = differencesAt + (count + 1) * sizeof(double);
+    const std::size_t differencesAt = (queueAt + queueRoom * sizeof(QueuedPair) + 7) / 8 * 8;
+    const std::size_t end = differencesAt + queueRoom * sizeof(double);
     // Up to 39,000 pixels or so the room the pair cache was given is enough.
     if (end > m_colors.capacity()) {
         m_colors.resize(end);
@@ -554,52 +559,54 @@ ReductionError ColorReduction::errorOf(const ColorValue* reduced) const {
     auto* const slots = reinterpret_cast<std::uint32_t*>(block + slotsAt);
     auto* const queue = reinterpret_cast<QueuedPair*>(block + queueAt);
     auto* const differences = reinterpret_cast<double*>(block + differencesAt);
-    std::uninitialized_fill_n(slots, slotCount, std::uint32_t{0});
-    new (queue) QueuedPair{0, 0, 0};
+    // Each difference is kept as a float, in its pixel's place among the changed ones.
+    auto* const values = reinterpret_cast<float*>(pairOfChanged);
 
     // Painted pixels that kept their colour differ by 0, which adds nothing to the sum and sorts
-    // first, so they are only counted.
+    // first, so they are only counted. The rest are summed in pixel order.
     std::size_t unchanged = 0;
     std::size_t changed = 0;
-    std::uint32_t queued = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const ColorValue original = m_pixels[i];
-        const ColorValue to = reduced[i];
-        if (to == original || original == m_background) {
-            unchanged += original != m_background ? 1 : 0;
-            continue;
+    double total = 0.0;
+    RankBuckets buckets;
+    for (std::size_t first = 0; first < count; first += stretch) {
+        const std::size_t last = std::min(count, first + stretch);
+        std::uninitialized_fill_n(slots, slotCount, std::uint32_t{0});
+        new (queue) QueuedPair{0, 0, 0};
+        const std::size_t changedBefore = changed;
+        std::uint32_t queued = 0;
+        for (std::size_t i = first; i < last; ++i) {
+            const ColorValue original = m_pixels[i];
+            const ColorValue to = reduced[i];
+            if (to == original || original == m_background) {
+                unchanged += original != m_background ? 1 : 0;
+                continue;
+            }
+            std::uint32_t& slot = slots[pairSlot(original, to, slotBits)];
+            const QueuedPair& cached = queue[slot];
+            if (!((cached.original == original) & (cached.reduced == to))) {
+                new (queue + queued + 1) QueuedPair{original, to, static_cast<std::uint32_t>(i)};
+                slot = ++queued;
+            }
+            new (pairOfChanged + changed++) std::uint32_t(slot);
         }
-        std::uint32_t& slot = slots[pairSlot(original, to, slotBits)];
-        const QueuedPair& cached = queue[slot];
-        if (!((cached.original == original) & (cached.reduced == to))) {
-            new (queue + queued + 1) QueuedPair{original, to, static_cast<std::uint32_t>(i)};
-            slot = ++queued;
+        differencesOf(queue + 1, queued, lab(), differences + 1);
+        for (std::size_t i = changedBefore; i < changed; ++i) {
+            const double difference = differences[pairOfChanged[i]];
+            total += difference;
+            const auto value = static_cast<float>(difference);
+            buckets.add(value);
+            new (values + i) float(value);
         }
-        new (pairOfChanged + changed++) std::uint32_t(slot);
     }
     if (changed == 0) {
         return {};
     }
-    differencesOf(queue + 1, queued, lab(), differences + 1);
-
-    // Summed in pixel order, and each difference kept as a float, in its pair number's place.
-    double total = 0.0;
-    RankBuckets buckets;
-    auto* const values = reinterpret_cast<float*>(pairOfChanged);
-    for (std::size_t i = 0; i < changed; ++i) {
-        const double difference = differences[pairOfChanged[i]];
-        total += difference;
-        const auto value = static_cast<float>(difference);
-        buckets.add(value);
-        new (values + i) float(value);
-    }
     // The 99th percentile by the nearest-rank rule: the smallest value at least 99 in 100 of the
-    // pixels stay within. The queue is done with, and has room for every value.
+    // pixels stay within.
     const std::size_t painted = unchanged + changed;
     const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(painted))) - 1;
-    const float percentile99 = rank < unchanged ? 0.0f
-                                                : buckets.valueAt(rank - unchanged, values, changed,
-                                                                  reinterpret_cast<float*>(queue));
+    const float percentile99 =
+        rank < unchanged ? 0.0f : buckets.valueAt(rank - unchanged, values, changed);
     return {total / static_cast<double>(painted), percentile99};
 }
 

@@ -296,9 +296,9 @@ TEST(LossyCompact, TheErrorIsEachPaintedPixelsDifferenceInTurn) {
     };
     // A gradient under grain, whose pixels are nearly all pairs of their own, from a picture whose
     // colour block is on the heap to one that needs more room for the error's pairs than its pair
-    // cache was given; flat bands, whose pixels repeat a few pairs; and one colour strewn over a
-    // gradient, which rectangles of many colours take in, so that pairs of that colour meet in the
-    // pair cache.
+    // cache was given and is taken a stretch at a time; flat bands, whose pixels repeat a few
+    // pairs; and one colour strewn over a gradient, which rectangles of many colours take in, so
+    // that pairs of that colour meet in the pair cache.
     const Case cases[] = {
         {"small grain", 23, 17, Kind::Grain},   {"grain", 210, 138, Kind::Grain},
         {"bands", 300, 200, Kind::Bands},       {"strewn", 300, 200, Kind::Strewn},
