@@ -21,10 +21,6 @@ double length(double x, double y) {
     return std::sqrt(x * x + y * y);
 }
 
-} // namespace
-
-namespace {
-
 double seventhPower(double value) {
     const double cube = value * value * value;
     return cube * cube * value;

@@ -62,31 +62,9 @@ public:
         , m_squaredTolerance(static_cast<float>((tolerance * uniformPerCiede2000) *
                                                 (tolerance * uniformPerCiede2000))) {}
 
-    void seed(std::size_t index) {
-        m_seed = m_uniform[index];
-        m_seedColor = m_pixels[index];
-        m_lastColor = m_seedColor;
-        m_lastJoins = true;
-        m_mixed = false;
-    }
-
     // Whether some pixel that joined since the seed has another colour than the seed's: when
     // none has, the rectangle is of the seed's colour and nothing needs counting.
     bool mixed() const { return m_mixed; }
-
-    bool joins(std::size_t index) {
-        const ColorValue color = m_pixels[index];
-        if (color == m_background) {
-            return false;
-        }
-        // Runs of one colour are common even in gradients; one comparison serves the run.
-        if (color != m_lastColor) {
-            m_lastColor = color;
-            m_lastJoins = squaredDistance(m_seed, m_uniform[index]) <= m_squaredTolerance;
-            m_mixed = m_mixed || (m_lastJoins && color != m_seedColor);
-        }
-        return m_lastJoins;
-    }
 
     struct Size {
         int width;
@@ -133,6 +111,28 @@ public:
     }
 
 private:
+    void seed(std::size_t index) {
+        m_seed = m_uniform[index];
+        m_seedColor = m_pixels[index];
+        m_lastColor = m_seedColor;
+        m_lastJoins = true;
+        m_mixed = false;
+    }
+
+    bool joins(std::size_t index) {
+        const ColorValue color = m_pixels[index];
+        if (color == m_background) {
+            return false;
+        }
+        // Runs of one colour are common even in gradients; one comparison serves the run.
+        if (color != m_lastColor) {
+            m_lastColor = color;
+            m_lastJoins = squaredDistance(m_seed, m_uniform[index]) <= m_squaredTolerance;
+            m_mixed = m_mixed || (m_lastJoins && color != m_seedColor);
+        }
+        return m_lastJoins;
+    }
+
     const std::vector<ColorValue>& m_pixels;
     int m_width;
     int m_height;

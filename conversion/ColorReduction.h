@@ -41,7 +41,7 @@ public:
     // pixel).
     void reduce(double tolerance, ColorValue* out) const;
 
-    // How the colours of neighbouring painted pixels differ, over the whole picture.
+    // How the colours of neighbouring painted pixels differ, over every other row of the picture.
     NeighbourDifferences neighbourDifferences() const;
 
     // How far the reduced pixels (every pixel, row by row) stray from the original.
@@ -52,7 +52,6 @@ public:
     std::vector<ColorValue> releaseOriginal() { return std::move(m_pixels); }
 
 private:
-    bool painted(std::size_t index) const { return m_pixels[index] != m_background; }
     // The CIELAB and DIN99o colours of every pixel, worked out when first needed: a budget the
     // exact table meets needs none of them.
     void prepareColors() const;
