@@ -76,10 +76,33 @@ public:
     // column, the first row below the rectangles placed so far. Kept out of the scan's loop, which
     // calls it at a fraction of the pixels, so that the loop keeps its few values in registers.
     [[gnu::noinline]] Size grow(int x, int y, const int* coveredUntil) {
+        // The state of the growth in locals, which stay in registers where members, which the
+        // stores to the pixels might alias, would go back to memory at every pixel.
+        const ColorValue* const pixels = m_pixels.data();
+        const UniformColor* const uniform = m_uniform;
+        const ColorValue background = m_background;
+        const float squaredTolerance = m_squaredTolerance;
         const auto width = static_cast<std::size_t>(m_width);
         const std::size_t seedIndex =
             static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-        seed(seedIndex);
+        const UniformColor seed = uniform[seedIndex];
+        const ColorValue seedColor = pixels[seedIndex];
+        ColorValue lastColor = seedColor;
+        bool lastJoins = true;
+        bool mixed = false;
+        const auto joins = [&](std::size_t index) {
+            const ColorValue color = pixels[index];
+            if (color == background) {
+                return false;
+            }
+            // Runs of one colour are common even in gradients; one comparison serves the run.
+            if (color != lastColor) {
+                lastColor = color;
+                lastJoins = squaredDistance(seed, uniform[index]) <= squaredTolerance;
+                mixed = mixed || (lastJoins && color != seedColor);
+            }
+            return lastJoins;
+        };
         int runWidth = 1;
         while (x + runWidth < m_width && coveredUntil[x + runWidth] <= y &&
                joins(seedIndex + static_cast<std::size_t>(runWidth))) {
@@ -107,42 +130,17 @@ public:
                 best = {narrowed, height};
             }
         }
+        m_mixed = mixed;
         return best;
     }
 
 private:
-    void seed(std::size_t index) {
-        m_seed = m_uniform[index];
-        m_seedColor = m_pixels[index];
-        m_lastColor = m_seedColor;
-        m_lastJoins = true;
-        m_mixed = false;
-    }
-
-    bool joins(std::size_t index) {
-        const ColorValue color = m_pixels[index];
-        if (color == m_background) {
-            return false;
-        }
-        // Runs of one colour are common even in gradients; one comparison serves the run.
-        if (color != m_lastColor) {
-            m_lastColor = color;
-            m_lastJoins = squaredDistance(m_seed, m_uniform[index]) <= m_squaredTolerance;
-            m_mixed = m_mixed || (m_lastJoins && color != m_seedColor);
-        }
-        return m_lastJoins;
-    }
-
     const std::vector<ColorValue>& m_pixels;
     int m_width;
     int m_height;
     const UniformColor* m_uniform;
     ColorValue m_background;
     float m_squaredTolerance;
-    UniformColor m_seed{};
-    ColorValue m_seedColor = 0;
-    ColorValue m_lastColor = 0;
-    bool m_lastJoins = true;
     bool m_mixed = false;
 };
 
@@ -343,6 +341,14 @@ ColorValue ColorReduction::colorOf(std::size_t topLeft, int width, int height) c
     // the area's own colour, so the area stays one colour however many rectangles it takes, and
     // its cells can still merge.
     const std::size_t end = topLeft + static_cast<std::size_t>(height) * stride;
+    // The colour that more than half the pixels have, found by the majority vote of Boyer and
+    // Moore and then counted: a rectangle over a flat area and a few anti-aliased pixels keeps
+    // the area's own colour, so the area stays one colour however many rectangles it takes, and
+    // its cells can still merge. Most rectangles of gradients and grain have no such colour and
+    // take their mean, so the CIELAB colours are summed in the same pass: the sums' additions
+    // wait on each other, and the vote's compares run beside them for next to nothing.
+    const LabColor* const labs = lab();
+    LabSum sum;
     ColorValue candidate = m_pixels[topLeft];
     std::size_t votes = 0;
     for (std::size_t row = topLeft; row < end; row += stride) {
@@ -351,25 +357,20 @@ ColorValue ColorReduction::colorOf(std::size_t topLeft, int width, int height) c
                 candidate = m_pixels[i];
             }
             votes += m_pixels[i] == candidate ? 1 : std::size_t{0} - 1;
+            sum.add(labs[i]);
         }
     }
     const std::size_t area = span * static_cast<std::size_t>(height);
-    std::size_t count = 0;
-    for (std::size_t row = topLeft; row < end; row += stride) {
-        count += static_cast<std::size_t>(
-            std::count(m_pixels.begin() + static_cast<std::ptrdiff_t>(row),
-                       m_pixels.begin() + static_cast<std::ptrdiff_t>(row + span), candidate));
-    }
-    if (2 * count > area) {
-        return candidate;
-    }
-    // Only now the mean, which reads three times the bytes of the colours: most rectangles of
-    // flat shapes have their majority.
-    const LabColor* const labs = lab();
-    LabSum sum;
-    for (std::size_t row = topLeft; row < end; row += stride) {
-        for (std::size_t i = row; i < row + span; ++i) {
-            sum.add(labs[i]);
+    // A majority keeps some of its votes to the end.
+    if (votes != 0) {
+        std::size_t count = 0;
+        for (std::size_t row = topLeft; row < end; row += stride) {
+            count += static_cast<std::size_t>(
+                std::count(m_pixels.begin() + static_cast<std::ptrdiff_t>(row),
+                           m_pixels.begin() + static_cast<std::ptrdiff_t>(row + span), candidate));
+        }
+        if (2 * count > area) {
+            return candidate;
         }
     }
     const ColorValue mean = colorOfLab(sum.mean(static_cast<double>(area)));
@@ -574,6 +575,11 @@ ReductionError ColorReduction::errorOf(const ColorValue* reduced) const {
         new (queue) QueuedPair{0, 0, 0};
         const std::size_t changedBefore = changed;
         std::uint32_t queued = 0;
+        // The pair of the changed pixel before, whose entry a run of the same pair along a
+        // rectangle's row takes without the two look-ups, which mostly miss the cache.
+        ColorValue lastOriginal = 0;
+        ColorValue lastReduced = 0;
+        std::uint32_t lastEntry = 0;
         for (std::size_t i = first; i < last; ++i) {
             const ColorValue original = m_pixels[i];
             const ColorValue to = reduced[i];
@@ -581,13 +587,19 @@ ReductionError ColorReduction::errorOf(const ColorValue* reduced) const {
                 unchanged += original != m_background ? 1 : 0;
                 continue;
             }
-            std::uint32_t& slot = slots[pairSlot(original, to, slotBits)];
-            const QueuedPair& cached = queue[slot];
-            if (!((cached.original == original) & (cached.reduced == to))) {
-                new (queue + queued + 1) QueuedPair{original, to, static_cast<std::uint32_t>(i)};
-                slot = ++queued;
+            if (lastEntry == 0 || original != lastOriginal || to != lastReduced) {
+                std::uint32_t& slot = slots[pairSlot(original, to, slotBits)];
+                const QueuedPair& cached = queue[slot];
+                if (!((cached.original == original) & (cached.reduced == to))) {
+                    new (queue + queued + 1)
+                        QueuedPair{original, to, static_cast<std::uint32_t>(i)};
+                    slot = ++queued;
+                }
+                lastOriginal = original;
+                lastReduced = to;
+                lastEntry = slot;
             }
-            new (pairOfChanged + changed++) std::uint32_t(slot);
+            new (pairOfChanged + changed++) std::uint32_t(lastEntry);
         }
         differencesOf(queue + 1, queued, lab(), differences + 1);
         for (std::size_t i = changedBefore; i < changed; ++i) {
