@@ -2,6 +2,7 @@
 
 #include "conversion/BudgetSearch.h"
 
+#include "conversion/CellCorners.h"
 #include "conversion/GrowableStorage.h"
 
 #include <algorithm>
@@ -54,9 +55,20 @@ std::optional<double> slopeBelow(const NeighbourDifferences& differences, double
 
 struct Trial {
     double tolerance;
+    // Measured, or foretold where the trial was taken as over the budget without measuring.
     std::int64_t bytes;
     // Which of the two pixel buffers holds its reduction, while it is the fit.
     std::size_t buffer = 0;
+};
+
+// How far over the budget the cells' corners must foretell a reduction, while narrowing, for it to
+// be taken as over without measuring its table.
+constexpr double foretoldOver = 1.1;
+
+// A measured table's bytes per weight of its cells' corners, at its tolerance.
+struct BytesPerCorner {
+    double tolerance;
+    double ratio;
 };
 
 } // namespace
@@ -76,10 +88,50 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     auto* const buffers = reinterpret_cast<ColorValue*>(trialPixels.data());
     // Which buffer the next trial is reduced into.
     std::size_t spare = 0;
-    auto reduceAt = [&](double tolerance) {
+    const auto cornerWeight = [&](const ColorValue* pixels) {
+        return static_cast<double>(std::max<std::int64_t>(
+            cellCornerWeight(pixels, source.width(), source.height(), source.background()), 1));
+    };
+    std::vector<BytesPerCorner> measured{
+        {0.0, static_cast<double>(exactBytes) / cornerWeight(source.originalPixels())}};
+    // The reduction at a tolerance and its bytes: measured, unless its corners foretell more
+    // than overFactor times the budget, below the largest tolerance (which is always measured,
+    // for the smallest size when nothing fits).
+    auto reduceAt = [&](double tolerance, auto takenAsOver) {
         ColorValue* const pixels = buffers + spare * pixelCount;
         source.reduce(tolerance, pixels);
+        const double weight = cornerWeight(pixels);
+        // The ratio at this tolerance, interpolated in log tolerance between the nearest tables
+        // measured on either side, or that of the nearest on one side; the exact table's only
+        // while it is the one measured.
+        const BytesPerCorner* below = nullptr;
+        const BytesPerCorner* above = nullptr;
+        for (const BytesPerCorner& known : measured) {
+            if (known.tolerance <= 0.0) {
+                continue;
+            }
+            if (known.tolerance <= tolerance && (!below || known.tolerance > below->tolerance)) {
+                below = &known;
+            }
+            if (known.tolerance > tolerance && (!above || known.tolerance < above->tolerance)) {
+                above = &known;
+            }
+        }
+        double ratio = measured.front().ratio;
+        if (below && above) {
+            const double share = std::log(tolerance / below->tolerance) /
+                                 std::log(above->tolerance / below->tolerance);
+            ratio = below->ratio * std::pow(above->ratio / below->ratio, share);
+        } else if (below || above) {
+            ratio = (below ? below : above)->ratio;
+        }
+        const double foretold = weight * ratio;
+        const Trial foretoldTrial{tolerance, static_cast<std::int64_t>(foretold), spare};
+        if (tolerance < largest && takenAsOver(foretoldTrial)) {
+            return foretoldTrial;
+        }
         const Trial trial{tolerance, measure(pixels, tolerance), spare};
+        measured.push_back({tolerance, static_cast<double>(trial.bytes) / weight});
         smallest = std::min(smallest, trial.bytes);
         return trial;
     };
@@ -100,7 +152,9 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     };
 
     if (!lossy.maxBytes) {
-        return finished(reduceAt(largest));
+        ColorValue* const pixels = buffers;
+        source.reduce(largest, pixels);
+        return finished({largest, measure(pixels, largest), 0});
     }
     const std::int64_t budget = *lossy.maxBytes;
     if (largest <= 0.0) {
@@ -112,8 +166,8 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     std::optional<Trial> fit;
     // Which end of the bracket the last trial moved, for the Illinois rule below.
     int lastMoved = 0;
-    auto tryAt = [&](double tolerance) {
-        const Trial trial = reduceAt(tolerance);
+    auto tryAt = [&](double tolerance, auto takenAsOver) {
+        const Trial trial = reduceAt(tolerance, takenAsOver);
         // A smaller tolerance that fits is the better picture, whose pixels are kept; a larger
         // one that does not fit narrows the bracket.
         if (trial.bytes <= budget) {
@@ -144,25 +198,42 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
                           differences.toleranceForShare(target / static_cast<double>(exactBytes))),
                  largest);
     Trial previous{0.0, exactBytes};
+    // The step from the last trial over the budget, along the slope from the one before.
+    const auto stepFrom = [&](const Trial& last) {
+        double slope = typicalSlope;
+        if (previous.tolerance > 0.0 && previous.bytes != last.bytes) {
+            slope = std::min(
+                std::log(static_cast<double>(last.bytes) / static_cast<double>(previous.bytes)) /
+                    std::log(last.tolerance / previous.tolerance),
+                steepestAssumed);
+        }
+        return std::exp(std::log(target / static_cast<double>(last.bytes)) / slope);
+    };
+    // The corners foretell a reduction's table from below here, by up to a third, as the
+    // nearest table measured may be the exact one: a reduction is taken as over the budget
+    // unmeasured only where even the forecast is so far over that the step from it is the
+    // longest allowed, which the step from its true bytes would be too.
+    const auto farOver = [&](const Trial& foretold) {
+        return static_cast<double>(foretold.bytes) > static_cast<double>(budget) &&
+               stepFrom(foretold) >= largestStep;
+    };
     while (true) {
-        tryAt(tolerance);
+        tryAt(tolerance, farOver);
         if (fit || tolerance >= largest) {
             break;
         }
-        double slope = typicalSlope;
-        if (previous.tolerance > 0.0 && previous.bytes != over.bytes) {
-            slope = std::min(
-                std::log(static_cast<double>(over.bytes) / static_cast<double>(previous.bytes)) /
-                    std::log(over.tolerance / previous.tolerance),
-                steepestAssumed);
-        }
+        const double step = stepFrom(over);
         previous = over;
-        const double step = std::exp(std::log(target / static_cast<double>(over.bytes)) / slope);
         tolerance = std::min(tolerance * std::clamp(step, smallestStep, largestStep), largest);
     }
     if (!fit) {
         throw unreachable(budget);
     }
+
+    // A reduction between two tables measured is foretold within a few per cent.
+    const auto clearlyOver = [&](const Trial& foretold) {
+        return static_cast<double>(foretold.bytes) > foretoldOver * static_cast<double>(budget);
+    };
 
     // Then the bracket between the largest tolerance over the budget and the smallest that fits
     // narrows by false position in log tolerance against log bytes, aimed a little under the
@@ -188,7 +259,8 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
             const double shortest = foretold ? shortestStepDown : smallestStep;
             const double step =
                 std::exp(std::log(target / static_cast<double>(fit->bytes)) / slope);
-            tryAt(fit->tolerance * std::clamp(step, 1.0 / largestStep, 1.0 / shortest));
+            tryAt(fit->tolerance * std::clamp(step, 1.0 / largestStep, 1.0 / shortest),
+                  clearlyOver);
             continue;
         }
         if (lastMoved >= 2) {
@@ -213,7 +285,7 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
         if (static_cast<double>(fit->bytes) < 0.5 * target) {
             x = std::max(x, (lowX + highX) / 2.0);
         }
-        tryAt(std::exp(x));
+        tryAt(std::exp(x), clearlyOver);
     }
     return finished(*fit);
 }

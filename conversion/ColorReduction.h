@@ -36,6 +36,9 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
+    ColorValue background() const { return m_background; }
+    // The original pixels, row by row.
+    const ColorValue* originalPixels() const { return m_pixels.data(); }
 
     // The pixels with rectangles merged at this tolerance, row by row, into out (room for every
     // pixel).
