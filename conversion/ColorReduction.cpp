@@ -569,37 +569,43 @@ ReductionError ColorReduction::errorOf(const ColorValue* reduced) const {
     std::size_t changed = 0;
     double total = 0.0;
     RankBuckets buckets;
+    constexpr std::uint32_t probedPairs = 4096;
+    bool lookUp = true;
     for (std::size_t first = 0; first < count; first += stretch) {
         const std::size_t last = std::min(count, first + stretch);
         std::uninitialized_fill_n(slots, slotCount, std::uint32_t{0});
         new (queue) QueuedPair{0, 0, 0};
         const std::size_t changedBefore = changed;
         std::uint32_t queued = 0;
-        // The pair of the changed pixel before, whose entry a run of the same pair along a
-        // rectangle's row takes without the two look-ups, which mostly miss the cache.
-        ColorValue lastOriginal = 0;
-        ColorValue lastReduced = 0;
-        std::uint32_t lastEntry = 0;
-        for (std::size_t i = first; i < last; ++i) {
+        std::size_t i = first;
+        for (; i < last && lookUp; ++i) {
             const ColorValue original = m_pixels[i];
             const ColorValue to = reduced[i];
             if (to == original || original == m_background) {
                 unchanged += original != m_background ? 1 : 0;
                 continue;
             }
-            if (lastEntry == 0 || original != lastOriginal || to != lastReduced) {
-                std::uint32_t& slot = slots[pairSlot(original, to, slotBits)];
-                const QueuedPair& cached = queue[slot];
-                if (!((cached.original == original) & (cached.reduced == to))) {
-                    new (queue + queued + 1)
-                        QueuedPair{original, to, static_cast<std::uint32_t>(i)};
-                    slot = ++queued;
-                }
-                lastOriginal = original;
-                lastReduced = to;
-                lastEntry = slot;
+            std::uint32_t& slot = slots[pairSlot(original, to, slotBits)];
+            const QueuedPair& cached = queue[slot];
+            if (!((cached.original == original) & (cached.reduced == to))) {
+                new (queue + queued + 1) QueuedPair{original, to, static_cast<std::uint32_t>(i)};
+                slot = ++queued;
             }
-            new (pairOfChanged + changed++) std::uint32_t(lastEntry);
+            new (pairOfChanged + changed++) std::uint32_t(slot);
+            // Once the first few thousand changed pixels show that nearly every pair is new, as
+            // under grain, the look-ups, whose two reads mostly miss the cache, cost more than
+            // working the few repeats out again.
+            lookUp = changed != probedPairs || queued * 16 <= probedPairs * 15;
+        }
+        for (; i < last; ++i) {
+            const ColorValue original = m_pixels[i];
+            const ColorValue to = reduced[i];
+            if (to == original || original == m_background) {
+                unchanged += original != m_background ? 1 : 0;
+                continue;
+            }
+            new (queue + queued + 1) QueuedPair{original, to, static_cast<std::uint32_t>(i)};
+            new (pairOfChanged + changed++) std::uint32_t(++queued);
         }
         differencesOf(queue + 1, queued, lab(), differences + 1);
         for (std::size_t i = changedBefore; i < changed; ++i) {
