@@ -333,7 +333,8 @@ void ColorReduction::prepareColors() const {
     m_colorsReady = true;
 }
 
-ColorValue ColorReduction::colorOf(std::size_t topLeft, int width, int height) const {
+bool ColorReduction::majorityOf(std::size_t topLeft, int width, int height, ColorValue& majority,
+                                LabColor& mean) const {
     const auto stride = static_cast<std::size_t>(m_width);
     const auto span = static_cast<std::size_t>(width);
     // The colour that more than half the pixels have, found by the majority vote of Boyer and
@@ -370,12 +371,12 @@ ColorValue ColorReduction::colorOf(std::size_t topLeft, int width, int height) c
                            m_pixels.begin() + static_cast<std::ptrdiff_t>(row + span), candidate));
         }
         if (2 * count > area) {
-            return candidate;
+            majority = candidate;
+            return true;
         }
     }
-    const ColorValue mean = colorOfLab(sum.mean(static_cast<double>(area)));
-    // A painted rectangle of the background's colour would show the page instead.
-    return mean == m_background ? nudged(mean) : mean;
+    mean = sum.mean(static_cast<double>(area));
+    return false;
 }
 
 NeighbourDifferences ColorReduction::neighbourDifferences() const {
@@ -402,6 +403,35 @@ void ColorReduction::reduce(double tolerance, ColorValue* out) const {
     int* const placedWidth = placedWidthStore.data();
     const ColorValue* const pixels = m_pixels.data();
     RectangleGrower grower(m_pixels, m_width, m_height, uniform(), m_background, tolerance);
+    // Rectangles that take their mean, painted a batch at a time: the means' sRGB values are
+    // worked out together, in vector lanes, at a fraction of the cost of one by one. Nothing
+    // reads out before the end, so they can wait.
+    constexpr std::size_t batch = 256;
+    struct MeanRectangle {
+        std::size_t topLeft;
+        int width;
+        int height;
+    };
+    MeanRectangle waiting[batch];
+    LabColor means[batch];
+    ColorValue colors[batch];
+    std::size_t waitingCount = 0;
+    const auto paint = [&](std::size_t topLeft, int rectangleWidth, int rectangleHeight,
+                           ColorValue color) {
+        for (int line = 0; line < rectangleHeight; ++line) {
+            std::fill_n(out + topLeft + static_cast<std::size_t>(line) * width, rectangleWidth,
+                        color);
+        }
+    };
+    const auto paintWaiting = [&] {
+        colorsOfLabs(means, waitingCount, colors);
+        for (std::size_t i = 0; i < waitingCount; ++i) {
+            // A painted rectangle of the background's colour would show the page instead.
+            const ColorValue color = colors[i] == m_background ? nudged(colors[i]) : colors[i];
+            paint(waiting[i].topLeft, waiting[i].width, waiting[i].height, color);
+        }
+        waitingCount = 0;
+    };
     for (int y = 0; y < m_height; ++y) {
         const std::size_t rowStart = static_cast<std::size_t>(y) * width;
         const ColorValue* const row = pixels + rowStart;
@@ -423,10 +453,14 @@ void ColorReduction::reduce(double tolerance, ColorValue* out) const {
             // A rectangle of the seed's colour alone is already in out, copied from the pixels.
             if (grower.mixed()) {
                 const std::size_t topLeft = rowStart + static_cast<std::size_t>(x);
-                const ColorValue color = colorOf(topLeft, size.width, size.height);
-                for (int line = 0; line < size.height; ++line) {
-                    std::fill_n(out + topLeft + static_cast<std::size_t>(line) * width, size.width,
-                                color);
+                ColorValue majority = 0;
+                if (majorityOf(topLeft, size.width, size.height, majority, means[waitingCount])) {
+                    paint(topLeft, size.width, size.height, majority);
+                } else {
+                    waiting[waitingCount++] = {topLeft, size.width, size.height};
+                    if (waitingCount == batch) {
+                        paintWaiting();
+                    }
                 }
             }
             std::fill_n(coveredUntil + x, size.width, y + size.height);
@@ -434,6 +468,7 @@ void ColorReduction::reduce(double tolerance, ColorValue* out) const {
             x += size.width;
         }
     }
+    paintWaiting();
 }
 
 namespace {

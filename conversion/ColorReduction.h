@@ -58,8 +58,10 @@ private:
     // The CIELAB and DIN99o colours of every pixel, worked out when first needed: a budget the
     // exact table meets needs none of them.
     void prepareColors() const;
-    // The colour of the rectangle of pixels from topLeft (an index into the pixels).
-    ColorValue colorOf(std::size_t topLeft, int width, int height) const;
+    // The colour more than half of the rectangle of pixels from topLeft (an index into the
+    // pixels) have, if one has; else false, and the mean of their CIELAB colours in mean.
+    bool majorityOf(std::size_t topLeft, int width, int height, ColorValue& majority,
+                    LabColor& mean) const;
     // Each pixel's CIELAB and DIN99o colours, once prepareColors() has run.
     const LabColor* lab() const;
     const UniformColor* uniform() const;

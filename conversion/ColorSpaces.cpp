@@ -142,7 +142,7 @@ std::uint64_t thirdOf(std::uint64_t bits) {
            (power * ln2Low + correction + (f - (halfSquare - s * (halfSquare + r))));
 }
 
-double inverseLabCurve(double value) {
+[[gnu::always_inline]] inline double inverseLabCurve(double value) {
     return value > labEpsilon ? value * value * value
                               : 3.0 * labEpsilon * labEpsilon * (value - 4.0 / 29.0);
 }
@@ -194,20 +194,18 @@ const ChannelBounds& channelBounds() {
     return table;
 }
 
-unsigned encodedChannel(double linear) {
+// Without a branch, so that a loop of conversions keeps to its lanes but for the look-ups.
+[[gnu::always_inline]] inline unsigned encodedChannel(double linear, const ChannelBounds& table) {
     // Also false for NaN, which a mean of colours never is.
-    if (!(linear > 0.0)) {
-        return 0;
-    }
-    if (linear >= 1.0) {
-        return 255;
-    }
-    const ChannelBounds& table = channelBounds();
+    const bool lit = linear > 0.0;
+    const bool full = linear >= 1.0;
+    const double inside = lit && !full ? linear : 0.0;
     // At most one bound lies inside a step, so one compare finishes the look-up; as a select
     // rather than a loop it costs no mispredicted branch.
     const unsigned value =
-        table.firstValue[static_cast<std::size_t>(linear * ChannelBounds::steps)];
-    return value + (table.bounds[value] <= linear ? 1u : 0u);
+        table.firstValue[static_cast<std::size_t>(inside * ChannelBounds::steps)];
+    const unsigned encoded = value + (table.bounds[value] <= inside ? 1u : 0u);
+    return full ? 255u : lit ? encoded : 0u;
 }
 
 // DIN99o's constants (DIN 6176): the a-b plane is turned by 26 degrees and its second axis
@@ -388,7 +386,11 @@ QUADRINO_VECTOR_CLONES void labAndUniformOf(const ColorValue* __restrict colors,
     }
 }
 
-ColorValue colorOfLab(const LabColor& lab) {
+namespace {
+
+// colorOfLab's body, which the batch shares, so that a colour gets the same value either way.
+[[gnu::always_inline]] inline ColorValue colorOfLabBody(const LabColor& lab,
+                                                        const ChannelBounds& bounds) {
     const double fy = (lab.l + 16.0) / 116.0;
     const double x = whiteX * inverseLabCurve(fy + lab.a / 500.0);
     const double y = inverseLabCurve(fy);
@@ -396,7 +398,24 @@ ColorValue colorOfLab(const LabColor& lab) {
     const double red = 3.2404542 * x - 1.5371385 * y - 0.4985314 * z;
     const double green = -0.9692660 * x + 1.8760108 * y + 0.0415560 * z;
     const double blue = 0.0556434 * x - 0.2040259 * y + 1.0572252 * z;
-    return encodedChannel(red) | encodedChannel(green) << 8 | encodedChannel(blue) << 16;
+    return encodedChannel(red, bounds) | encodedChannel(green, bounds) << 8 |
+           encodedChannel(blue, bounds) << 16;
+}
+
+} // namespace
+
+ColorValue colorOfLab(const LabColor& lab) {
+    return colorOfLabBody(lab, channelBounds());
+}
+
+// The arithmetic runs in vector lanes; the look-ups of the channels' bounds are one lane at a
+// time, which SSE2 and AVX2 have no gather of bytes for.
+QUADRINO_VECTOR_CLONES void colorsOfLabs(const LabColor* __restrict labs, std::size_t count,
+                                         ColorValue* __restrict colors) {
+    const ChannelBounds& bounds = channelBounds();
+    for (std::size_t i = 0; i < count; ++i) {
+        colors[i] = colorOfLabBody(labs[i], bounds);
+    }
 }
 
 } // namespace quadrino

@@ -22,6 +22,10 @@ LabColor labOf(ColorValue color);
 // The sRGB colour value nearest a CIELAB colour, channels clamped to the gamut.
 ColorValue colorOfLab(const LabColor& lab);
 
+// colorOfLab(labs[i]) into colors[i] for count colours, the same values a few times faster than
+// one by one.
+void colorsOfLabs(const LabColor* labs, std::size_t count, ColorValue* colors);
+
 // A colour in DIN99o: CIELAB with its lightness and chroma compressed and its a-b plane turned
 // and squeezed so that plain Euclidean distance follows the CIEDE2000 difference closely. Where
 // colours are compared many times over, as in growing rectangles, that distance costs a few

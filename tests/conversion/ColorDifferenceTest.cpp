@@ -232,6 +232,31 @@ TEST(ColorDifference, EverySrgbColourComesBackFromItsLab) {
     EXPECT_EQ(colorOfLab({-5.0f, 0.0f, 0.0f}), 0x000000u);
 }
 
+TEST(ColorDifference, ManyColoursOfLabAtOnceAreThoseOfOneAtATime) {
+    // Means of colours, inside the gamut and beyond it on every side, in batches of lengths
+    // around the vector widths.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> lightness(-10.0f, 110.0f);
+    std::uniform_real_distribution<float> axis(-160.0f, 160.0f);
+    std::vector<LabColor> labs;
+    for (int i = 0; i < 20000; ++i) {
+        labs.push_back({lightness(random), axis(random), axis(random)});
+    }
+    labs.push_back({100.0f, 0.0f, 0.0f});
+    labs.push_back({0.0f, 0.0f, 0.0f});
+    std::vector<ColorValue> colors(labs.size());
+    std::size_t start = 0;
+    for (const std::size_t length : {1, 3, 4, 7, 8, 9, 255, 256, 257}) {
+        colorsOfLabs(labs.data() + start, length, colors.data() + start);
+        start += length;
+    }
+    colorsOfLabs(labs.data() + start, labs.size() - start, colors.data() + start);
+    for (std::size_t i = 0; i < labs.size(); ++i) {
+        ASSERT_EQ(colors[i], colorOfLab(labs[i]))
+            << labs[i].l << " " << labs[i].a << " " << labs[i].b;
+    }
+}
+
 TEST(ColorDifference, Din99oComesBackAndTracksCiede2000) {
     std::mt19937 random(9);
     std::vector<double> ratios;
