@@ -61,9 +61,11 @@ struct Trial {
     std::size_t buffer = 0;
 };
 
-// How far over the budget the cells' corners must foretell a reduction, while narrowing, for it to
-// be taken as over without measuring its table.
-constexpr double foretoldOver = 1.1;
+// How far over the budget the cells' corners must foretell a reduction for it to be taken as over
+// without measuring its table: while looking for a first fit, where the table measured nearest
+// may be the exact one, and while narrowing, where one was measured a step away.
+constexpr double foretoldFarOver = 1.5;
+constexpr double foretoldOver = 1.05;
 
 // A measured table's bytes per weight of its cells' corners, at its tolerance.
 struct BytesPerCorner {
@@ -209,13 +211,14 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
         }
         return std::exp(std::log(target / static_cast<double>(last.bytes)) / slope);
     };
-    // The corners foretell a reduction's table from below here, by up to a third, as the
-    // nearest table measured may be the exact one: a reduction is taken as over the budget
-    // unmeasured only where even the forecast is so far over that the step from it is the
-    // longest allowed, which the step from its true bytes would be too.
+    // Here the forecast may come from the exact table, and the bytes per weight mostly grow
+    // with the tolerance, so it falls short by up to a fifth or so: a reduction is taken as over
+    // the budget unmeasured where the forecast is far over it, or over it and so far that the
+    // step from it is the longest allowed, which the step from its true bytes would be too.
     const auto farOver = [&](const Trial& foretold) {
-        return static_cast<double>(foretold.bytes) > static_cast<double>(budget) &&
-               stepFrom(foretold) >= largestStep;
+        const auto bytes = static_cast<double>(foretold.bytes);
+        return bytes > foretoldFarOver * static_cast<double>(budget) ||
+               (bytes > static_cast<double>(budget) && stepFrom(foretold) >= largestStep);
     };
     while (true) {
         tryAt(tolerance, farOver);

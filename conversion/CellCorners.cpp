@@ -10,39 +10,30 @@ namespace quadrino {
 
 namespace {
 
-// "<td bgcolor=#RRGGBB>" and "<td>".
+// "<td bgcolor=#RRGGBB>" and "<td>", and a span's " colspan=N" or " rowspan=N" for a cell that
+// reaches on to the right or down.
 constexpr std::uint32_t coloredCell = 20;
 constexpr std::uint32_t bareCell = 4;
+constexpr std::uint32_t span = 11;
 
-// The weight of a cell at each pixel of a row where corner[x] says one begins, with operations
-// that run in vector lanes: bitwise ands of the compares and a multiply, no branch.
-struct RowWeights {
-    ColorValue background;
-
-    std::uint32_t cellAt(ColorValue pixel) const {
-        return bareCell +
-               (coloredCell - bareCell) * static_cast<std::uint32_t>(pixel != background);
-    }
-};
-
-QUADRINO_VECTOR_CLONES std::uint32_t firstRowWeight(const ColorValue* row, int width,
-                                                    ColorValue background) {
-    const RowWeights weights{background};
-    std::uint32_t weight = weights.cellAt(row[0]);
-    for (int x = 1; x < width; ++x) {
-        weight += static_cast<std::uint32_t>(row[x] != row[x - 1]) * weights.cellAt(row[x]);
-    }
-    return weight;
-}
-
+// The weight of the cells that begin in one row, between the rows above and below it (none for
+// the first and last rows), in operations that run in vector lanes: bitwise ands of compares and
+// multiplies, no branch.
 QUADRINO_VECTOR_CLONES std::uint32_t rowWeight(const ColorValue* row, const ColorValue* above,
-                                               int width, ColorValue background) {
-    const RowWeights weights{background};
-    std::uint32_t weight = static_cast<std::uint32_t>(row[0] != above[0]) * weights.cellAt(row[0]);
+                                               const ColorValue* below, int width,
+                                               ColorValue background) {
+    const auto weightAt = [&](int x, std::uint32_t begins) {
+        const ColorValue pixel = row[x];
+        const auto colored = static_cast<std::uint32_t>(pixel != background);
+        const auto onRight = static_cast<std::uint32_t>(x + 1 < width && row[x + 1] == pixel);
+        const auto onBelow = static_cast<std::uint32_t>(below != nullptr && below[x] == pixel);
+        return begins * (bareCell + (coloredCell - bareCell) * colored + span * (onRight + onBelow));
+    };
+    std::uint32_t weight = weightAt(0, above == nullptr || row[0] != above[0] ? 1u : 0u);
     for (int x = 1; x < width; ++x) {
-        const auto corner = static_cast<std::uint32_t>(row[x] != row[x - 1]) &
-                            static_cast<std::uint32_t>(row[x] != above[x]);
-        weight += corner * weights.cellAt(row[x]);
+        const auto newRun = static_cast<std::uint32_t>(row[x] != row[x - 1]);
+        const auto newColumn = static_cast<std::uint32_t>(above == nullptr || row[x] != above[x]);
+        weight += weightAt(x, newRun & newColumn);
     }
     return weight;
 }
@@ -55,8 +46,8 @@ std::int64_t cellCornerWeight(const ColorValue* pixels, int width, int height,
     const auto stride = static_cast<std::size_t>(width);
     for (int y = 0; y < height; ++y) {
         const ColorValue* const row = pixels + static_cast<std::size_t>(y) * stride;
-        weight += y == 0 ? firstRowWeight(row, width, background)
-                         : rowWeight(row, row - stride, width, background);
+        weight += rowWeight(row, y == 0 ? nullptr : row - stride,
+                            y + 1 == height ? nullptr : row + stride, width, background);
     }
     return weight;
 }
