@@ -96,9 +96,9 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     };
     std::vector<BytesPerCorner> measured{
         {0.0, static_cast<double>(exactBytes) / cornerWeight(source.originalPixels())}};
-    // The reduction at a tolerance and its bytes: measured, unless its corners foretell more
-    // than overFactor times the budget, below the largest tolerance (which is always measured,
-    // for the smallest size when nothing fits).
+    // The reduction at a tolerance and its bytes: measured, unless takenAsOver finds the bytes
+    // its cells' corners foretell far enough over the budget, below the largest tolerance (which
+    // is always measured, for the smallest size when nothing fits).
     auto reduceAt = [&](double tolerance, auto takenAsOver) {
         ColorValue* const pixels = buffers + spare * pixelCount;
         source.reduce(tolerance, pixels);
@@ -211,10 +211,11 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
         }
         return std::exp(std::log(target / static_cast<double>(last.bytes)) / slope);
     };
-    // Here the forecast may come from the exact table, and the bytes per weight mostly grow
-    // with the tolerance, so it falls short by up to a fifth or so: a reduction is taken as over
-    // the budget unmeasured where the forecast is far over it, or over it and so far that the
-    // step from it is the longest allowed, which the step from its true bytes would be too.
+    // Here the forecast may come from the exact table alone, and the bytes per weight mostly
+    // grow with the tolerance, so it strays by up to a fifth or so, mostly short: a reduction is
+    // taken as over the budget unmeasured where the forecast is far over it, or over it and so
+    // far that the step from it is the longest allowed, which the step from its true bytes
+    // would most likely be too.
     const auto farOver = [&](const Trial& foretold) {
         const auto bytes = static_cast<double>(foretold.bytes);
         return bytes > foretoldFarOver * static_cast<double>(budget) ||

@@ -29,9 +29,11 @@ using OutputMeasure = std::function<std::int64_t(const ColorValue* pixels, doubl
 // Reduces the picture as lossy asks: at its tolerance when it gives no budget; else the reduction
 // of the smallest tolerance found whose output fits the budget, which the exact table, of
 // exactBytes, is over (the caller measures the exact table first, and writes it when it fits).
-// Each output is measured whole, so the budget holds for the bytes written, page and line ends
-// included. The search over the tolerance interpolates in the logarithms of the tolerance and the
-// bytes, which fall nearly in a line, so a handful of measurements find the fit.
+// Every fit is measured whole, so the budget holds for the bytes written, page and line ends
+// included; a reduction whose cells' corners foretell a table well over the budget is taken as
+// over without laying its table out. The search over the tolerance interpolates in the
+// logarithms of the tolerance and the bytes, which fall nearly in a line, so a handful of
+// measurements find the fit.
 //
 // Throws ConversionError (BudgetUnreachable) when even the largest tolerance allowed does not fit.
 // The reduction is taken over: the reduced picture's pixels end up in the original's storage.

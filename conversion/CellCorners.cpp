@@ -27,7 +27,8 @@ QUADRINO_VECTOR_CLONES std::uint32_t rowWeight(const ColorValue* row, const Colo
         const auto colored = static_cast<std::uint32_t>(pixel != background);
         const auto onRight = static_cast<std::uint32_t>(x + 1 < width && row[x + 1] == pixel);
         const auto onBelow = static_cast<std::uint32_t>(below != nullptr && below[x] == pixel);
-        return begins * (bareCell + (coloredCell - bareCell) * colored + span * (onRight + onBelow));
+        return begins *
+               (bareCell + (coloredCell - bareCell) * colored + span * (onRight + onBelow));
     };
     std::uint32_t weight = weightAt(0, above == nullptr || row[0] != above[0] ? 1u : 0u);
     for (int x = 1; x < width; ++x) {
