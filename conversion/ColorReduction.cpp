@@ -337,10 +337,6 @@ bool ColorReduction::majorityOf(std::size_t topLeft, int width, int height, Colo
                                 LabColor& mean) const {
     const auto stride = static_cast<std::size_t>(m_width);
     const auto span = static_cast<std::size_t>(width);
-    // The colour that more than half the pixels have, found by the majority vote of Boyer and
-    // Moore and then counted: a rectangle over a flat area and a few anti-aliased pixels keeps
-    // the area's own colour, so the area stays one colour however many rectangles it takes, and
-    // its cells can still merge.
     const std::size_t end = topLeft + static_cast<std::size_t>(height) * stride;
     // The colour that more than half the pixels have, found by the majority vote of Boyer and
     // Moore and then counted: a rectangle over a flat area and a few anti-aliased pixels keeps
