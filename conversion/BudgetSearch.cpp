@@ -94,8 +94,8 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
         return static_cast<double>(std::max<std::int64_t>(
             cellCornerWeight(pixels, source.width(), source.height(), source.background()), 1));
     };
-    std::vector<BytesPerCorner> measured{
-        {0.0, static_cast<double>(exactBytes) / cornerWeight(source.originalPixels())}};
+    // The tables measured, the exact one first once there is a budget to search under.
+    std::vector<BytesPerCorner> measured;
     // The reduction at a tolerance and its bytes: measured, unless takenAsOver finds the bytes
     // its cells' corners foretell far enough over the budget, below the largest tolerance (which
     // is always measured, for the smallest size when nothing fits).
@@ -162,6 +162,8 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     if (largest <= 0.0) {
         throw unreachable(budget);
     }
+    measured.push_back(
+        {0.0, static_cast<double>(exactBytes) / cornerWeight(source.originalPixels())});
 
     // The largest tolerance known not to fit, with its bytes, and the best fit so far.
     Trial over{0.0, exactBytes};
