@@ -90,22 +90,19 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     auto* const buffers = reinterpret_cast<ColorValue*>(trialPixels.data());
     // Which buffer the next trial is reduced into.
     std::size_t spare = 0;
-    const auto cornerWeight = [&](const ColorValue* pixels) {
-        return static_cast<double>(std::max<std::int64_t>(
-            cellCornerWeight(pixels, source.width(), source.height(), source.background()), 1));
-    };
+    const int width = source.width();
+    const int height = source.height();
+    const ColorValue background = source.background();
     // The tables measured, the exact one first once there is a budget to search under.
     std::vector<BytesPerCorner> measured;
-    // The reduction at a tolerance and its bytes: measured, unless takenAsOver finds the bytes
-    // its cells' corners foretell far enough over the budget, below the largest tolerance (which
-    // is always measured, for the smallest size when nothing fits).
-    auto reduceAt = [&](double tolerance, auto takenAsOver) {
-        ColorValue* const pixels = buffers + spare * pixelCount;
-        source.reduce(tolerance, pixels);
-        const double weight = cornerWeight(pixels);
-        // The ratio at this tolerance, interpolated in log tolerance between the nearest tables
-        // measured on either side, or that of the nearest on one side; the exact table's only
-        // while it is the one measured.
+    // The original's corner weight of its first rows, for each number of rows: a reduction
+    // stopped part way through is foretold as its rows' weight in the same proportion to the
+    // whole as the original's.
+    std::vector<std::int64_t> originalWeightAbove;
+    // The ratio of bytes to corner weight at a tolerance, interpolated in log tolerance between
+    // the nearest tables measured on either side, or that of the nearest on one side; the exact
+    // table's only while it is the one measured.
+    const auto ratioAt = [&](double tolerance) {
         const BytesPerCorner* below = nullptr;
         const BytesPerCorner* above = nullptr;
         for (const BytesPerCorner& known : measured) {
@@ -119,21 +116,56 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
                 above = &known;
             }
         }
-        double ratio = measured.front().ratio;
         if (below && above) {
             const double share = std::log(tolerance / below->tolerance) /
                                  std::log(above->tolerance / below->tolerance);
-            ratio = below->ratio * std::pow(above->ratio / below->ratio, share);
-        } else if (below || above) {
-            ratio = (below ? below : above)->ratio;
+            return below->ratio * std::pow(above->ratio / below->ratio, share);
         }
-        const double foretold = weight * ratio;
+        if (below || above) {
+            return (below ? below : above)->ratio;
+        }
+        return measured.front().ratio;
+    };
+    // The reduction at a tolerance and its bytes: measured, unless takenAsOver finds the bytes
+    // its cells' corners foretell far enough over the budget, below the largest tolerance (which
+    // is always measured, for the smallest size when nothing fits). The corners of the rows
+    // reduced so far already foretell at least that much where the reduction is far over, and
+    // then it stops there.
+    auto reduceAt = [&](double tolerance, auto takenAsOver, auto stoppedAsOver) {
+        ColorValue* const pixels = buffers + spare * pixelCount;
+        const double ratio = ratioAt(tolerance);
+        const bool mayStop = tolerance < largest;
+        std::int64_t weight = 0;
+        int rowsWeighed = 0;
+        // The last row finished is left for the next range, as its cells' spans need the row
+        // below it.
+        const auto weighUpTo = [&](int end) {
+            weight += cellCornerWeightOfRows(pixels, width, height, rowsWeighed, end, background);
+            rowsWeighed = end;
+        };
+        const auto goOn = [&](int rowsFinished) {
+            weighUpTo(rowsFinished - 1);
+            return !stoppedAsOver(
+                Trial{tolerance, static_cast<std::int64_t>(static_cast<double>(weight) * ratio)});
+        };
+        if (!source.reduce(tolerance, pixels,
+                           mayStop ? ColorReduction::RowsFinished(goOn)
+                                   : ColorReduction::RowsFinished())) {
+            const double originalShare =
+                static_cast<double>(std::max<std::int64_t>(originalWeightAbove[rowsWeighed], 1)) /
+                static_cast<double>(std::max<std::int64_t>(originalWeightAbove.back(), 1));
+            const double foretold = static_cast<double>(weight) * ratio / originalShare;
+            return Trial{tolerance, static_cast<std::int64_t>(foretold), spare};
+        }
+        weighUpTo(height);
+        const double foretold = static_cast<double>(std::max<std::int64_t>(weight, 1)) * ratio;
         const Trial foretoldTrial{tolerance, static_cast<std::int64_t>(foretold), spare};
-        if (tolerance < largest && takenAsOver(foretoldTrial)) {
+        if (mayStop && takenAsOver(foretoldTrial)) {
             return foretoldTrial;
         }
         const Trial trial{tolerance, measure(pixels, tolerance), spare};
-        measured.push_back({tolerance, static_cast<double>(trial.bytes) / weight});
+        measured.push_back({tolerance, static_cast<double>(trial.bytes) /
+                                           static_cast<double>(std::max<std::int64_t>(weight, 1))});
         smallest = std::min(smallest, trial.bytes);
         return trial;
     };
@@ -162,16 +194,23 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     if (largest <= 0.0) {
         throw unreachable(budget);
     }
+    originalWeightAbove.assign(static_cast<std::size_t>(height) + 1, 0);
+    for (int y = 0; y < height; ++y) {
+        originalWeightAbove[static_cast<std::size_t>(y) + 1] =
+            originalWeightAbove[static_cast<std::size_t>(y)] +
+            cellCornerWeightOfRows(source.originalPixels(), width, height, y, y + 1, background);
+    }
     measured.push_back(
-        {0.0, static_cast<double>(exactBytes) / cornerWeight(source.originalPixels())});
+        {0.0, static_cast<double>(exactBytes) /
+                  static_cast<double>(std::max<std::int64_t>(originalWeightAbove.back(), 1))});
 
     // The largest tolerance known not to fit, with its bytes, and the best fit so far.
     Trial over{0.0, exactBytes};
     std::optional<Trial> fit;
     // Which end of the bracket the last trial moved, for the Illinois rule below.
     int lastMoved = 0;
-    auto tryAt = [&](double tolerance, auto takenAsOver) {
-        const Trial trial = reduceAt(tolerance, takenAsOver);
+    auto tryAt = [&](double tolerance, auto takenAsOver, auto stoppedAsOver) {
+        const Trial trial = reduceAt(tolerance, takenAsOver, stoppedAsOver);
         // A smaller tolerance that fits is the better picture, whose pixels are kept; a larger
         // one that does not fit narrows the bracket.
         if (trial.bytes <= budget) {
@@ -223,8 +262,15 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
         return bytes > foretoldFarOver * static_cast<double>(budget) ||
                (bytes > static_cast<double>(budget) && stepFrom(foretold) >= largestStep);
     };
+    // A reduction stopped part way through is foretold from the share of the original's corners
+    // above its last row, which strays more; it stops only where its next step is the longest
+    // allowed whatever the rest of its rows add, so that the steps stay those of whole forecasts.
+    const auto overByTheLongestStep = [&](const Trial& atLeast) {
+        return static_cast<double>(atLeast.bytes) > static_cast<double>(budget) &&
+               stepFrom(atLeast) >= largestStep;
+    };
     while (true) {
-        tryAt(tolerance, farOver);
+        tryAt(tolerance, farOver, overByTheLongestStep);
         if (fit || tolerance >= largest) {
             break;
         }
@@ -239,6 +285,11 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     // A reduction between two tables measured is foretold within a few per cent.
     const auto clearlyOver = [&](const Trial& foretold) {
         return static_cast<double>(foretold.bytes) > foretoldOver * static_cast<double>(budget);
+    };
+    // The bytes of an end of the bracket aim the next trial, so a reduction stops part way
+    // through only where it is far over the budget, where they aim it least.
+    const auto farOverAtLeast = [&](const Trial& atLeast) {
+        return static_cast<double>(atLeast.bytes) > foretoldFarOver * static_cast<double>(budget);
     };
 
     // Then the bracket between the largest tolerance over the budget and the smallest that fits
@@ -265,8 +316,8 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
             const double shortest = foretold ? shortestStepDown : smallestStep;
             const double step =
                 std::exp(std::log(target / static_cast<double>(fit->bytes)) / slope);
-            tryAt(fit->tolerance * std::clamp(step, 1.0 / largestStep, 1.0 / shortest),
-                  clearlyOver);
+            tryAt(fit->tolerance * std::clamp(step, 1.0 / largestStep, 1.0 / shortest), clearlyOver,
+                  farOverAtLeast);
             continue;
         }
         if (lastMoved >= 2) {
@@ -291,7 +342,7 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
         if (static_cast<double>(fit->bytes) < 0.5 * target) {
             x = std::max(x, (lowX + highX) / 2.0);
         }
-        tryAt(std::exp(x), clearlyOver);
+        tryAt(std::exp(x), clearlyOver, farOverAtLeast);
     }
     return finished(*fit);
 }

@@ -43,9 +43,14 @@ QUADRINO_VECTOR_CLONES std::uint32_t rowWeight(const ColorValue* row, const Colo
 
 std::int64_t cellCornerWeight(const ColorValue* pixels, int width, int height,
                               ColorValue background) {
+    return cellCornerWeightOfRows(pixels, width, height, 0, height, background);
+}
+
+std::int64_t cellCornerWeightOfRows(const ColorValue* pixels, int width, int height, int first,
+                                    int end, ColorValue background) {
     std::int64_t weight = 0;
     const auto stride = static_cast<std::size_t>(width);
-    for (int y = 0; y < height; ++y) {
+    for (int y = first; y < end; ++y) {
         const ColorValue* const row = pixels + static_cast<std::size_t>(y) * stride;
         weight += rowWeight(row, y == 0 ? nullptr : row - stride,
                             y + 1 == height ? nullptr : row + stride, width, background);

@@ -18,4 +18,9 @@ namespace quadrino {
 std::int64_t cellCornerWeight(const ColorValue* pixels, int width, int height,
                               ColorValue background);
 
+// The weight of the cells that begin in rows first to end - 1 alone, which reads the rows on
+// either side of them too: the weights of consecutive ranges add up to the picture's.
+std::int64_t cellCornerWeightOfRows(const ColorValue* pixels, int width, int height, int first,
+                                    int end, ColorValue background);
+
 } // namespace quadrino

@@ -380,10 +380,11 @@ NeighbourDifferences ColorReduction::neighbourDifferences() const {
     return NeighbourDifferences(m_width, m_height, m_pixels.data(), uniform(), m_background);
 }
 
-void ColorReduction::reduce(double tolerance, ColorValue* out) const {
+bool ColorReduction::reduce(double tolerance, ColorValue* out,
+                            const RowsFinished& rowsFinished) const {
     std::copy(m_pixels.begin(), m_pixels.end(), out);
     if (tolerance <= 0.0) {
-        return;
+        return true;
     }
     prepareColors();
     const auto width = static_cast<std::size_t>(m_width);
@@ -428,7 +429,17 @@ void ColorReduction::reduce(double tolerance, ColorValue* out) const {
         }
         waitingCount = 0;
     };
+    // Every rectangle that covers a row is placed by the end of the row's scan, so the rows
+    // scanned are final once the waiting means are painted: a few dozen times a picture, which
+    // costs those batches little of their lanes.
+    const int rowsBetweenReports = std::max(8, m_height / 32);
     for (int y = 0; y < m_height; ++y) {
+        if (rowsFinished && y > 0 && y % rowsBetweenReports == 0) {
+            paintWaiting();
+            if (!rowsFinished(y)) {
+                return false;
+            }
+        }
         const std::size_t rowStart = static_cast<std::size_t>(y) * width;
         const ColorValue* const row = pixels + rowStart;
         for (int x = 0; x < m_width;) {
@@ -465,6 +476,7 @@ void ColorReduction::reduce(double tolerance, ColorValue* out) const {
         }
     }
     paintWaiting();
+    return true;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "conversion/GrowableStorage.h"
 #include "conversion/NeighbourDifferences.h"
 
+#include <functional>
 #include <vector>
 
 namespace quadrino {
@@ -40,9 +41,13 @@ public:
     // The original pixels, row by row.
     const ColorValue* originalPixels() const { return m_pixels.data(); }
 
+    // Told, now and then while reducing, how many of the first rows of out are final; false stops
+    // the reduction there, the rest of out left unfinished.
+    using RowsFinished = std::function<bool(int rows)>;
+
     // The pixels with rectangles merged at this tolerance, row by row, into out (room for every
-    // pixel).
-    void reduce(double tolerance, ColorValue* out) const;
+    // pixel). Whether it ran to the end: rowsFinished, if given, may stop it early.
+    bool reduce(double tolerance, ColorValue* out, const RowsFinished& rowsFinished = {}) const;
 
     // How the colours of neighbouring painted pixels differ, over every other row of the picture.
     NeighbourDifferences neighbourDifferences() const;

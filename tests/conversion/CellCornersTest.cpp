@@ -50,6 +50,16 @@ TEST(CellCorners, EveryPixelUnlikeItsLeftAndUpperNeighbourBeginsACell) {
         const int height = static_cast<int>(test.pixels.size()) / test.width;
         EXPECT_EQ(cellCornerWeight(test.pixels.data(), test.width, height, page), test.weight)
             << test.name;
+        // Split anywhere, the rows above and below weigh the whole together: each range reads
+        // the rows beside it.
+        for (int split = 0; split <= height; ++split) {
+            EXPECT_EQ(
+                cellCornerWeightOfRows(test.pixels.data(), test.width, height, 0, split, page) +
+                    cellCornerWeightOfRows(test.pixels.data(), test.width, height, split, height,
+                                           page),
+                test.weight)
+                << test.name << ", split above row " << split;
+        }
     }
 }
 

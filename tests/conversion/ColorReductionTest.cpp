@@ -170,5 +170,51 @@ TEST(ColorReduction, EveryPixelJoinsARectangleByTheDin99oColourOfItsOwnValue) {
     }
 }
 
+TEST(ColorReduction, AReductionStoppedPartWayHasTheRowsItReportedAsTheWholeOneHasThem) {
+    // A gradient across and down with grain, whose rectangles span several rows and take their
+    // mean, so that rows finish only once the means waiting are painted.
+    constexpr int width = 70;
+    constexpr int height = 95;
+    std::mt19937 random(5);
+    std::vector<ColorValue> pixels(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto grain = static_cast<ColorValue>(random() % 6);
+            pixels[static_cast<std::size_t>(y) * width + x] =
+                (static_cast<ColorValue>(40 + 2 * x) + grain) |
+                (static_cast<ColorValue>(30 + 2 * y) << 8) | (ColorValue{90} << 16);
+        }
+    }
+    const ColorReduction reduction(width, height, pixels, white);
+    for (const double tolerance : {1.5, 6.0, 25.0}) {
+        std::vector<ColorValue> whole(pixels.size());
+        ASSERT_TRUE(reduction.reduce(tolerance, whole.data()));
+
+        std::vector<int> reported;
+        std::vector<ColorValue> watched(pixels.size());
+        EXPECT_TRUE(reduction.reduce(tolerance, watched.data(), [&](int rows) {
+            reported.push_back(rows);
+            return true;
+        }));
+        EXPECT_EQ(watched, whole) << tolerance;
+        ASSERT_GE(reported.size(), 3u) << tolerance;
+        EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+        EXPECT_LT(reported.back(), height);
+
+        for (const int stopAt : {reported.front(), reported[reported.size() / 2]}) {
+            std::vector<ColorValue> stopped(pixels.size());
+            EXPECT_FALSE(reduction.reduce(tolerance, stopped.data(), [&](int rows) {
+                if (rows < stopAt) {
+                    return true;
+                }
+                const auto finished = static_cast<std::ptrdiff_t>(rows) * width;
+                EXPECT_TRUE(std::equal(stopped.begin(), stopped.begin() + finished, whole.begin()))
+                    << tolerance << ", stopped after " << rows << " rows";
+                return false;
+            }));
+        }
+    }
+}
+
 } // namespace
 } // namespace quadrino
