@@ -14,9 +14,9 @@ namespace quadrino {
 namespace {
 
 // The search ends once the fit it holds uses this share of the budget or more, or once the
-// tolerances that fit and that do not lie this close together: the error grows more slowly than
-// the tolerance, so a fit within 6 % of the best one strays by less than 6 % more. Where bytes fall
-// off a cliff, as under grain, the last few per cent cost a reduction each.
+// tolerances that fit and that do not lie this close together. Where bytes fall off a cliff, as
+// under grain, each of the last few per cent of tolerance costs a reduction, and the fit changes
+// little or not at all.
 constexpr double closeEnoughShare = 0.95;
 constexpr double closeEnoughRatio = 1.06;
 // Measurements that narrow the bracket once a tolerance that fits is found.
