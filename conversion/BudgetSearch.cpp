@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace quadrino {
@@ -78,10 +79,64 @@ struct BytesPerCorner {
 } // namespace
 
 ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
-                               std::int64_t exactBytes, const OutputMeasure& measure) {
+                               const OutputMeasure& measure) {
     const double largest = std::min(lossy.tolerance.value_or(maxTolerance), maxTolerance);
+    const int width = source.width();
+    const int height = source.height();
+    const ColorValue background = source.background();
+
+    // The original's corner weight of its first rows, for each number of rows: a reduction
+    // stopped part way through is foretold as its rows' weight in the same proportion to the
+    // whole as the original's.
+    std::vector<std::int64_t> originalWeightAbove;
+    CellCorners originalCorners;
+    const ColorValue* const original = source.originalPixels();
+    const auto weighOriginal = [&] {
+        originalWeightAbove.assign(static_cast<std::size_t>(height) + 1, 0);
+        for (int y = 0; y < height; ++y) {
+            const CellCorners ofRow =
+                cellCornersOfRows(original, width, height, y, y + 1, background);
+            originalWeightAbove[static_cast<std::size_t>(y) + 1] =
+                originalWeightAbove[static_cast<std::size_t>(y)] + ofRow.weight;
+            originalCorners.weight += ofRow.weight;
+            originalCorners.cellBytes += ofRow.cellBytes;
+            originalCorners.cells += ofRow.cells;
+        }
+    };
+    // Whether nearly every cell is a single pixel, with spans under a fiftieth of the weight.
+    const auto singlePixels = [](const CellCorners& corners) {
+        return corners.weight - corners.cellBytes <= corners.weight / 50;
+    };
+
+    // Under a budget the exact table comes first: when it fits it is the answer, and nothing is
+    // reduced. Where nearly every cell is a single pixel, as in a photograph, the corners foretell
+    // it within a per cent or so, and it is not laid out once its cells alone are over the budget.
+    // Elsewhere its bytes per corner weight (1.0 to 1.4 on logos, icons and text) aim the first
+    // trials, which a guessed ratio would lose more than the table costs. Every eighth row tells
+    // which it is, at next to no cost where the table fits.
+    std::optional<std::int64_t> exactBytes;
+    if (lossy.maxBytes) {
+        CellCorners sampled;
+        for (int y = 0; y < height; y += 8) {
+            const CellCorners ofRow =
+                cellCornersOfRows(original, width, height, y, y + 1, background);
+            sampled.weight += ofRow.weight;
+            sampled.cellBytes += ofRow.cellBytes;
+        }
+        if (singlePixels(sampled) && largest > 0.0) {
+            weighOriginal();
+        }
+        if (originalWeightAbove.empty() || !singlePixels(originalCorners) ||
+            fewestCellBytes(original, width, height, background, originalCorners) <=
+                *lossy.maxBytes) {
+            exactBytes = measure(original, 0.0);
+            if (*exactBytes <= *lossy.maxBytes) {
+                return ReducedPicture{source.releaseOriginal(), 0.0, *exactBytes};
+            }
+        }
+    }
     // The fewest bytes measured, for the message when nothing fits.
-    std::int64_t smallest = exactBytes;
+    std::int64_t smallest = exactBytes.value_or(std::numeric_limits<std::int64_t>::max());
     // The pixels of two trials, the best fit's and the one being measured, in one block that is
     // filled whole again and again: in huge pages it costs a fault or two, where a fresh picture's
     // worth of small pages costs one per thousand pixels.
@@ -92,15 +147,8 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     auto* const buffers = reinterpret_cast<ColorValue*>(trialPixels.data());
     // Which buffer the next trial is reduced into.
     std::size_t spare = 0;
-    const int width = source.width();
-    const int height = source.height();
-    const ColorValue background = source.background();
     // The tables measured, the exact one first once there is a budget to search under.
     std::vector<BytesPerCorner> measured;
-    // The original's corner weight of its first rows, for each number of rows: a reduction
-    // stopped part way through is foretold as its rows' weight in the same proportion to the
-    // whole as the original's.
-    std::vector<std::int64_t> originalWeightAbove;
     // The ratio of bytes to corner weight at a tolerance, interpolated in log tolerance between
     // the nearest tables measured on either side, or that of the nearest on one side; the exact
     // table's only while it is the one measured.
@@ -142,7 +190,7 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
         // The last row finished is left for the next range, as its cells' spans need the row
         // below it.
         const auto weighUpTo = [&](int end) {
-            weight += cellCornerWeightOfRows(pixels, width, height, rowsWeighed, end, background);
+            weight += cellCornersOfRows(pixels, width, height, rowsWeighed, end, background).weight;
             rowsWeighed = end;
         };
         const auto goOn = [&](int rowsFinished) {
@@ -196,18 +244,17 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     if (largest <= 0.0) {
         throw unreachable(budget);
     }
-    originalWeightAbove.assign(static_cast<std::size_t>(height) + 1, 0);
-    for (int y = 0; y < height; ++y) {
-        originalWeightAbove[static_cast<std::size_t>(y) + 1] =
-            originalWeightAbove[static_cast<std::size_t>(y)] +
-            cellCornerWeightOfRows(source.originalPixels(), width, height, y, y + 1, background);
+    if (originalWeightAbove.empty()) {
+        weighOriginal();
     }
-    measured.push_back(
-        {0.0, static_cast<double>(exactBytes) /
-                  static_cast<double>(std::max<std::int64_t>(originalWeightAbove.back(), 1))});
+    const double originalWeight =
+        static_cast<double>(std::max<std::int64_t>(originalWeightAbove.back(), 1));
+    const std::int64_t exactForetold =
+        exactBytes.value_or(static_cast<std::int64_t>(originalWeight));
+    measured.push_back({0.0, static_cast<double>(exactForetold) / originalWeight});
 
     // The largest tolerance known not to fit, with its bytes, and the best fit so far.
-    Trial over{0.0, exactBytes};
+    Trial over{0.0, exactForetold};
     std::optional<Trial> fit;
     // Which end of the bracket the last trial moved, for the Illinois rule below.
     int lastMoved = 0;
@@ -236,13 +283,13 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     // two is tried first. From there each step follows the slope of log bytes against log
     // tolerance between the last two trials (a typical slope before there are two), as far as
     // that line meets the budget, and at least half again as far.
-    const double overBy = static_cast<double>(exactBytes) / static_cast<double>(budget);
+    const double overBy = static_cast<double>(exactForetold) / static_cast<double>(budget);
     const NeighbourDifferences differences = source.neighbourDifferences();
-    double tolerance =
-        std::min(std::max(firstToleranceShare * overBy,
-                          differences.toleranceForShare(target / static_cast<double>(exactBytes))),
-                 largest);
-    Trial previous{0.0, exactBytes};
+    double tolerance = std::min(
+        std::max(firstToleranceShare * overBy,
+                 differences.toleranceForShare(target / static_cast<double>(exactForetold))),
+        largest);
+    Trial previous{0.0, exactForetold};
     // The step from the last trial over the budget, along the slope from the one before.
     const auto stepFrom = [&](const Trial& last) {
         double slope = typicalSlope;

@@ -26,18 +26,17 @@ struct ReducedPicture {
 // fit it will be asked to write).
 using OutputMeasure = std::function<std::int64_t(const ColorValue* pixels, double tolerance)>;
 
-// Reduces the picture as lossy asks: at its tolerance when it gives no budget; else the reduction
-// of the smallest tolerance found whose output fits the budget, which the exact table, of
-// exactBytes, is over (the caller measures the exact table first, and writes it when it fits).
-// Every fit is measured whole, so the budget holds for the bytes written, page and line ends
-// included; a reduction whose cells' corners foretell a table well over the budget is taken as
-// over without laying its table out. The search over the tolerance interpolates in the
-// logarithms of the tolerance and the bytes, which fall nearly in a line, so a handful of
-// measurements find the fit.
+// Reduces the picture as lossy asks: at its tolerance when it gives no budget; else the exact
+// picture, at tolerance 0, when its table fits the budget, and otherwise the reduction of the
+// smallest tolerance found whose output fits. Every fit is measured whole, so the budget holds for
+// the bytes written, page and line ends included; a reduction whose cells' corners foretell a table
+// well over the budget is taken as over without laying its table out. The search over the tolerance
+// interpolates in the logarithms of the tolerance and the bytes, which fall nearly in a line, so a
+// handful of measurements find the fit.
 //
 // Throws ConversionError (BudgetUnreachable) when even the largest tolerance allowed does not fit.
 // The reduction is taken over: the reduced picture's pixels end up in the original's storage.
 ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
-                               std::int64_t exactBytes, const OutputMeasure& measure);
+                               const OutputMeasure& measure);
 
 } // namespace quadrino

@@ -18,9 +18,26 @@ namespace quadrino {
 std::int64_t cellCornerWeight(const ColorValue* pixels, int width, int height,
                               ColorValue background);
 
-// The weight of the cells that begin in rows first to end - 1 alone, which reads the rows on
-// either side of them too: the weights of consecutive ranges add up to the picture's.
-std::int64_t cellCornerWeightOfRows(const ColorValue* pixels, int width, int height, int first,
-                                    int end, ColorValue background);
+// The corners of the cells that begin in some rows.
+struct CellCorners {
+    // As cellCornerWeight() weighs them.
+    std::int64_t weight = 0;
+    // The cells alone, without their spans: what their "<td>" and colours take.
+    std::int64_t cellBytes = 0;
+    std::int64_t cells = 0;
+};
+
+// The corners of the cells that begin in rows first to end - 1 alone, which reads the rows on
+// either side of them too: the counts of consecutive ranges add up to the picture's.
+CellCorners cellCornersOfRows(const ColorValue* pixels, int width, int height, int first, int end,
+                              ColorValue background);
+
+// The fewest bytes the cells of an exact compact table of the pixels can take, from their corners
+// over the whole picture. A pixel unlike both its left and its upper neighbour begins a cell of
+// its own, which names its colour unless that is the table's: the background where the picture
+// has it, else at most the colour that begins the most cells, whose count is bounded by counting
+// the colours in a few thousand buckets, where they can only add up.
+std::int64_t fewestCellBytes(const ColorValue* pixels, int width, int height, ColorValue background,
+                             const CellCorners& corners);
 
 } // namespace quadrino

@@ -147,20 +147,8 @@ ReducedPicture convertLossy(const Picture& picture, ColorValue background,
         }
     };
 
-    // Under a budget the exact table comes first: when it fits it is the answer, and nothing is
-    // reduced.
-    std::int64_t exactBytes = 0;
-    if (request.lossy->maxBytes) {
-        exactBytes = measure(pixels.data(), 0.0);
-        if (exactBytes <= budget) {
-            ReducedPicture reduced{std::move(pixels), 0.0, exactBytes};
-            write(reduced);
-            return reduced;
-        }
-    }
-    ReducedPicture reduced =
-        reduceToRequest(ColorReduction(width, height, std::move(pixels), background),
-                        *request.lossy, exactBytes, measure);
+    ReducedPicture reduced = reduceToRequest(
+        ColorReduction(width, height, std::move(pixels), background), *request.lossy, measure);
     write(reduced);
     return reduced;
 }

@@ -2,6 +2,12 @@
 
 #include "conversion/CellCorners.h"
 
+#include "conversion/Conversions.h"
+#include "conversion/LineWriter.h"
+#include "conversion/Picture.h"
+
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,15 +56,92 @@ TEST(CellCorners, EveryPixelUnlikeItsLeftAndUpperNeighbourBeginsACell) {
         const int height = static_cast<int>(test.pixels.size()) / test.width;
         EXPECT_EQ(cellCornerWeight(test.pixels.data(), test.width, height, page), test.weight)
             << test.name;
-        // Split anywhere, the rows above and below weigh the whole together: each range reads
+        // Split anywhere, the rows above and below count the whole together: each range reads
         // the rows beside it.
+        const CellCorners whole =
+            cellCornersOfRows(test.pixels.data(), test.width, height, 0, height, page);
+        EXPECT_EQ(whole.weight, test.weight) << test.name;
         for (int split = 0; split <= height; ++split) {
-            EXPECT_EQ(
-                cellCornerWeightOfRows(test.pixels.data(), test.width, height, 0, split, page) +
-                    cellCornerWeightOfRows(test.pixels.data(), test.width, height, split, height,
-                                           page),
-                test.weight)
-                << test.name << ", split above row " << split;
+            const CellCorners above =
+                cellCornersOfRows(test.pixels.data(), test.width, height, 0, split, page);
+            const CellCorners below =
+                cellCornersOfRows(test.pixels.data(), test.width, height, split, height, page);
+            EXPECT_EQ(above.weight + below.weight, whole.weight) << test.name << ", " << split;
+            EXPECT_EQ(above.cellBytes + below.cellBytes, whole.cellBytes)
+                << test.name << ", " << split;
+            EXPECT_EQ(above.cells + below.cells, whole.cells) << test.name << ", " << split;
+        }
+    }
+}
+
+// The bytes of the exact compact table of the pixels, as the conversion writes it.
+std::int64_t compactTableBytes(int width, const std::vector<ColorValue>& pixels) {
+    const MemoryPicture picture(width, static_cast<int>(pixels.size()) / width, pixels);
+    DiscardingSink sink;
+    LineWriter writer(sink);
+    convert(picture,
+            ConversionRequest{.mode = Mode::Compact, .background = Background::color(page)},
+            writer);
+    return writer.bytes();
+}
+
+TEST(CellCorners, TheFewestCellBytesAreNeverMoreThanTheExactTableTakes) {
+    std::mt19937 random(3);
+    const auto grain = [&](std::size_t count, auto pixelAt) {
+        std::vector<ColorValue> pixels(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            pixels[i] = pixelAt(static_cast<ColorValue>(random() & 0xFFFFFFu));
+        }
+        return pixels;
+    };
+    struct Picture {
+        std::string name;
+        int width;
+        std::vector<ColorValue> pixels;
+        // Whether nearly every cell is a single pixel, where the bound is within a few per cent.
+        bool close;
+    };
+    const std::vector<Picture> pictures = {
+        {"grain with no background", 60, grain(60 * 40, [](ColorValue any) { return any; }), true},
+        {"grain with the background here and there", 60,
+         grain(60 * 40, [](ColorValue any) { return any % 7 == 0 ? page : any; }), true},
+        // No pixel has the background, so the table takes the colour most cells have: every other
+        // pixel is red, and its cells of one pixel each are bare.
+        {"red and grain checkered, no background", 60,
+         [&] {
+             std::vector<ColorValue> pixels(60 * 40);
+             for (std::size_t i = 0; i < pixels.size(); ++i) {
+                 const bool even = (i % 60 + i / 60) % 2 == 0;
+                 pixels[i] = even ? red : static_cast<ColorValue>(random() & 0xFFFFFFu);
+             }
+             return pixels;
+         }(),
+         false},
+        {"red and grain on the background", 60,
+         grain(60 * 40,
+               [](ColorValue any) { return any % 3 == 0   ? page
+                                           : any % 3 == 1 ? red
+                                                          : any; }),
+         false},
+        {"two flat halves", 40,
+         [] {
+             std::vector<ColorValue> pixels(40 * 30, red);
+             std::fill(pixels.begin() + 40 * 15, pixels.end(), blue);
+             return pixels;
+         }(),
+         false},
+    };
+    for (const Picture& picture : pictures) {
+        const int height = static_cast<int>(picture.pixels.size()) / picture.width;
+        const CellCorners corners =
+            cellCornersOfRows(picture.pixels.data(), picture.width, height, 0, height, page);
+        const std::int64_t fewest =
+            fewestCellBytes(picture.pixels.data(), picture.width, height, page, corners);
+        const std::int64_t exact = compactTableBytes(picture.width, picture.pixels);
+        EXPECT_LE(fewest, exact) << picture.name;
+        EXPECT_GT(fewest, 0) << picture.name;
+        if (picture.close) {
+            EXPECT_GE(fewest, exact * 95 / 100) << picture.name;
         }
     }
 }

@@ -119,9 +119,12 @@ TEST(LossyCompact, ToleranceZeroAndAnAmpleBudgetWriteTheExactTable) {
         ConversionRequest exact = compact(subject.background);
         exact.pageTitle = "a page";
         const std::string expected = converted(subject.picture, exact);
+        // A budget of the exact table's own bytes is met by it, grain too, whose cells alone
+        // come within a few per cent of it.
+        const auto exactBytes = static_cast<std::int64_t>(expected.size());
         for (const LossyCompact& lossy :
              {LossyCompact{.tolerance = 0.0}, LossyCompact{.maxBytes = 1 << 20},
-              LossyCompact{.maxBytes = 1 << 30},
+              LossyCompact{.maxBytes = 1 << 30}, LossyCompact{.maxBytes = exactBytes},
               LossyCompact{.tolerance = 0.0, .maxBytes = 1 << 30}}) {
             ConversionRequest request = exact;
             request.lossy = lossy;
