@@ -76,6 +76,46 @@ struct BytesPerCorner {
     double ratio;
 };
 
+// The original picture's cells' corners: their weight over its first rows, for each number of
+// rows (a reduction stopped part way through is foretold as its rows' weight in the same
+// proportion to the whole), and all of them.
+struct OriginalCorners {
+    std::vector<std::int64_t> weightAbove;
+    CellCorners total;
+};
+
+OriginalCorners cornersByRow(const ColorValue* pixels, int width, int height,
+                             ColorValue background) {
+    OriginalCorners corners;
+    corners.weightAbove.assign(static_cast<std::size_t>(height) + 1, 0);
+    for (int y = 0; y < height; ++y) {
+        const CellCorners ofRow = cellCornersOfRows(pixels, width, height, y, y + 1, background);
+        corners.weightAbove[static_cast<std::size_t>(y) + 1] =
+            corners.weightAbove[static_cast<std::size_t>(y)] + ofRow.weight;
+        corners.total.weight += ofRow.weight;
+        corners.total.cellBytes += ofRow.cellBytes;
+        corners.total.cells += ofRow.cells;
+    }
+    return corners;
+}
+
+// The corners of the cells that begin in every eighth row.
+CellCorners everyEighthRow(const ColorValue* pixels, int width, int height, ColorValue background) {
+    CellCorners sampled;
+    for (int y = 0; y < height; y += 8) {
+        const CellCorners ofRow = cellCornersOfRows(pixels, width, height, y, y + 1, background);
+        sampled.weight += ofRow.weight;
+        sampled.cellBytes += ofRow.cellBytes;
+        sampled.cells += ofRow.cells;
+    }
+    return sampled;
+}
+
+// Whether nearly every cell is a single pixel: spans take under a fiftieth of the weight.
+bool singlePixels(const CellCorners& corners) {
+    return corners.weight - corners.cellBytes <= corners.weight / 50;
+}
+
 } // namespace
 
 ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
@@ -85,49 +125,21 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     const int height = source.height();
     const ColorValue background = source.background();
 
-    // The original's corner weight of its first rows, for each number of rows: a reduction
-    // stopped part way through is foretold as its rows' weight in the same proportion to the
-    // whole as the original's.
-    std::vector<std::int64_t> originalWeightAbove;
-    CellCorners originalCorners;
-    const ColorValue* const original = source.originalPixels();
-    const auto weighOriginal = [&] {
-        originalWeightAbove.assign(static_cast<std::size_t>(height) + 1, 0);
-        for (int y = 0; y < height; ++y) {
-            const CellCorners ofRow =
-                cellCornersOfRows(original, width, height, y, y + 1, background);
-            originalWeightAbove[static_cast<std::size_t>(y) + 1] =
-                originalWeightAbove[static_cast<std::size_t>(y)] + ofRow.weight;
-            originalCorners.weight += ofRow.weight;
-            originalCorners.cellBytes += ofRow.cellBytes;
-            originalCorners.cells += ofRow.cells;
-        }
-    };
-    // Whether nearly every cell is a single pixel, with spans under a fiftieth of the weight.
-    const auto singlePixels = [](const CellCorners& corners) {
-        return corners.weight - corners.cellBytes <= corners.weight / 50;
-    };
-
     // Under a budget the exact table comes first: when it fits it is the answer, and nothing is
     // reduced. Where nearly every cell is a single pixel, as in a photograph, the corners foretell
     // it within a per cent or so, and it is not laid out once its cells alone are over the budget.
     // Elsewhere its bytes per corner weight (1.0 to 1.4 on logos, icons and text) aim the first
     // trials, which a guessed ratio would lose more than the table costs. Every eighth row tells
     // which it is, at next to no cost where the table fits.
+    const ColorValue* const original = source.originalPixels();
+    std::optional<OriginalCorners> originalCorners;
     std::optional<std::int64_t> exactBytes;
     if (lossy.maxBytes) {
-        CellCorners sampled;
-        for (int y = 0; y < height; y += 8) {
-            const CellCorners ofRow =
-                cellCornersOfRows(original, width, height, y, y + 1, background);
-            sampled.weight += ofRow.weight;
-            sampled.cellBytes += ofRow.cellBytes;
+        if (largest > 0.0 && singlePixels(everyEighthRow(original, width, height, background))) {
+            originalCorners = cornersByRow(original, width, height, background);
         }
-        if (singlePixels(sampled) && largest > 0.0) {
-            weighOriginal();
-        }
-        if (originalWeightAbove.empty() || !singlePixels(originalCorners) ||
-            fewestCellBytes(original, width, height, background, originalCorners) <=
+        if (!originalCorners || !singlePixels(originalCorners->total) ||
+            fewestCellBytes(original, width, height, background, originalCorners->total) <=
                 *lossy.maxBytes) {
             exactBytes = measure(original, 0.0);
             if (*exactBytes <= *lossy.maxBytes) {
@@ -141,7 +153,7 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     // filled whole again and again: in huge pages it costs a fault or two, where a fresh picture's
     // worth of small pages costs one per thousand pixels.
     const std::size_t pixelCount =
-        static_cast<std::size_t>(source.width()) * static_cast<std::size_t>(source.height());
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     detail::GrowableStorage trialPixels{std::size_t{256} << 10};
     trialPixels.resize(std::max<std::size_t>(2 * pixelCount * sizeof(ColorValue), 1));
     auto* const buffers = reinterpret_cast<ColorValue*>(trialPixels.data());
@@ -201,9 +213,10 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
         if (!source.reduce(tolerance, pixels,
                            mayStop ? ColorReduction::RowsFinished(goOn)
                                    : ColorReduction::RowsFinished())) {
+            const std::vector<std::int64_t>& above = originalCorners->weightAbove;
             const double originalShare =
-                static_cast<double>(std::max<std::int64_t>(originalWeightAbove[rowsWeighed], 1)) /
-                static_cast<double>(std::max<std::int64_t>(originalWeightAbove.back(), 1));
+                static_cast<double>(std::max<std::int64_t>(above[rowsWeighed], 1)) /
+                static_cast<double>(std::max<std::int64_t>(above.back(), 1));
             const double foretold = static_cast<double>(weight) * ratio / originalShare;
             return Trial{tolerance, static_cast<std::int64_t>(foretold), spare};
         }
@@ -244,11 +257,11 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     if (largest <= 0.0) {
         throw unreachable(budget);
     }
-    if (originalWeightAbove.empty()) {
-        weighOriginal();
+    if (!originalCorners) {
+        originalCorners = cornersByRow(original, width, height, background);
     }
     const double originalWeight =
-        static_cast<double>(std::max<std::int64_t>(originalWeightAbove.back(), 1));
+        static_cast<double>(std::max<std::int64_t>(originalCorners->total.weight, 1));
     const std::int64_t exactForetold =
         exactBytes.value_or(static_cast<std::int64_t>(originalWeight));
     measured.push_back({0.0, static_cast<double>(exactForetold) / originalWeight});

@@ -89,6 +89,11 @@ std::string lossyDifference(std::span<const std::uint8_t> bytes) {
     if (lossy.maxBytes && reduced->bytes > *lossy.maxBytes) {
         return "over the budget";
     }
+    // The exact table is the answer wherever it fits, whatever its cells foretold.
+    if (lossy.maxBytes && static_cast<std::int64_t>(exact.size()) <= *lossy.maxBytes &&
+        (markup != exact || reduced->tolerance != 0.0)) {
+        return "the exact table fits the budget but was not written";
+    }
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         if ((pixels[i] == background) != (reduced->pixels[i] == background)) {
             return "pixel " + std::to_string(i) + " joined or left the background";
