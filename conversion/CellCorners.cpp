@@ -85,9 +85,10 @@ std::int64_t fewestCellBytes(const ColorValue* pixels, int width, int height, Co
     const auto stride = static_cast<std::size_t>(width);
     for (int y = 0; y < height; ++y) {
         const ColorValue* const row = pixels + static_cast<std::size_t>(y) * stride;
+        const ColorValue* const above = y == 0 ? nullptr : row - stride;
         for (int x = 0; x < width; ++x) {
             const ColorValue color = row[x];
-            if ((x == 0 || color != row[x - 1]) && (y == 0 || color != row[x - stride])) {
+            if ((x == 0 || color != row[x - 1]) && (above == nullptr || color != above[x])) {
                 ++buckets[bucketOf(color)];
             }
         }

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -407,6 +410,21 @@ TEST(LossyCompact, SmallPicturesOfEveryKindKeepEveryPromise) {
         const std::string difference = fuzzing::lossyDifference(bytes);
         ASSERT_EQ(difference, "") << "input " << i;
     }
+}
+
+// Every input the lossy fuzzer once failed on (fuzz/regressions/lossy/) keeps every promise too.
+TEST(LossyCompact, InputsTheFuzzerOnceFailedOnKeepEveryPromise) {
+    const std::filesystem::path folder =
+        std::filesystem::path(QUADRINO_FUZZ_REGRESSIONS_DIR) / "lossy";
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+        EXPECT_EQ(fuzzing::lossyDifference(bytes), "") << entry.path();
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0);
 }
 
 } // namespace
