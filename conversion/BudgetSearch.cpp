@@ -92,9 +92,7 @@ OriginalCorners cornersByRow(const ColorValue* pixels, int width, int height,
         const CellCorners ofRow = cellCornersOfRows(pixels, width, height, y, y + 1, background);
         corners.weightAbove[static_cast<std::size_t>(y) + 1] =
             corners.weightAbove[static_cast<std::size_t>(y)] + ofRow.weight;
-        corners.total.weight += ofRow.weight;
-        corners.total.cellBytes += ofRow.cellBytes;
-        corners.total.cells += ofRow.cells;
+        corners.total += ofRow;
     }
     return corners;
 }
@@ -103,10 +101,7 @@ OriginalCorners cornersByRow(const ColorValue* pixels, int width, int height,
 CellCorners everyEighthRow(const ColorValue* pixels, int width, int height, ColorValue background) {
     CellCorners sampled;
     for (int y = 0; y < height; y += 8) {
-        const CellCorners ofRow = cellCornersOfRows(pixels, width, height, y, y + 1, background);
-        sampled.weight += ofRow.weight;
-        sampled.cellBytes += ofRow.cellBytes;
-        sampled.cells += ofRow.cells;
+        sampled += cellCornersOfRows(pixels, width, height, y, y + 1, background);
     }
     return sampled;
 }
@@ -139,8 +134,7 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
             originalCorners = cornersByRow(original, width, height, background);
         }
         if (!originalCorners || !singlePixels(originalCorners->total) ||
-            fewestCellBytes(original, width, height, background, originalCorners->total) <=
-                *lossy.maxBytes) {
+            fewestCellBytes(original, width, height, originalCorners->total) <= *lossy.maxBytes) {
             exactBytes = measure(original, 0.0);
             if (*exactBytes <= *lossy.maxBytes) {
                 return ReducedPicture{source.releaseOriginal(), 0.0, *exactBytes};

@@ -64,17 +64,13 @@ CellCorners cellCornersOfRows(const ColorValue* pixels, int width, int height, i
     const auto stride = static_cast<std::size_t>(width);
     for (int y = first; y < end; ++y) {
         const ColorValue* const row = pixels + static_cast<std::size_t>(y) * stride;
-        const CellCorners ofRow =
-            rowCorners(row, y == 0 ? nullptr : row - stride,
-                       y + 1 == height ? nullptr : row + stride, width, background);
-        corners.weight += ofRow.weight;
-        corners.cellBytes += ofRow.cellBytes;
-        corners.cells += ofRow.cells;
+        corners += rowCorners(row, y == 0 ? nullptr : row - stride,
+                              y + 1 == height ? nullptr : row + stride, width, background);
     }
     return corners;
 }
 
-std::int64_t fewestCellBytes(const ColorValue* pixels, int width, int height, ColorValue background,
+std::int64_t fewestCellBytes(const ColorValue* pixels, int width, int height,
                              const CellCorners& corners) {
     // The first pixel of the background in scan order begins a cell, so a picture that has the
     // background has a bare cell, and a table of the background's colour.

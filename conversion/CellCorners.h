@@ -25,6 +25,13 @@ struct CellCorners {
     // The cells alone, without their spans: what their "<td>" and colours take.
     std::int64_t cellBytes = 0;
     std::int64_t cells = 0;
+
+    CellCorners& operator+=(const CellCorners& more) {
+        weight += more.weight;
+        cellBytes += more.cellBytes;
+        cells += more.cells;
+        return *this;
+    }
 };
 
 // The corners of the cells that begin in rows first to end - 1 alone, which reads the rows on
@@ -33,11 +40,12 @@ CellCorners cellCornersOfRows(const ColorValue* pixels, int width, int height, i
                               ColorValue background);
 
 // The fewest bytes the cells of an exact compact table of the pixels can take, from their corners
-// over the whole picture. A pixel unlike both its left and its upper neighbour begins a cell of
-// its own, which names its colour unless that is the table's: the background where the picture
-// has it, else at most the colour that begins the most cells, whose count is bounded by counting
-// the colours in a few thousand buckets, where they can only add up.
-std::int64_t fewestCellBytes(const ColorValue* pixels, int width, int height, ColorValue background,
+// over the whole picture (counted against the table's background). A pixel unlike both its left
+// and its upper neighbour begins a cell of its own, which names its colour unless that is the
+// table's: the background where the picture has it, else at most the colour that begins the most
+// cells, whose count is bounded by counting the colours in a few thousand buckets, where they can
+// only add up.
+std::int64_t fewestCellBytes(const ColorValue* pixels, int width, int height,
                              const CellCorners& corners);
 
 } // namespace quadrino

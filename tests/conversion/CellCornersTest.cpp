@@ -136,7 +136,7 @@ TEST(CellCorners, TheFewestCellBytesAreNeverMoreThanTheExactTableTakes) {
         const CellCorners corners =
             cellCornersOfRows(picture.pixels.data(), picture.width, height, 0, height, page);
         const std::int64_t fewest =
-            fewestCellBytes(picture.pixels.data(), picture.width, height, page, corners);
+            fewestCellBytes(picture.pixels.data(), picture.width, height, corners);
         const std::int64_t exact = compactTableBytes(picture.width, picture.pixels);
         EXPECT_LE(fewest, exact) << picture.name;
         EXPECT_GT(fewest, 0) << picture.name;
