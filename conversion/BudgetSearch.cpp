@@ -3,7 +3,6 @@
 #include "conversion/BudgetSearch.h"
 
 #include "conversion/CellCorners.h"
-#include "conversion/GrowableStorage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,14 +142,13 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     }
     // The fewest bytes measured, for the message when nothing fits.
     std::int64_t smallest = exactBytes.value_or(std::numeric_limits<std::int64_t>::max());
-    // The pixels of two trials, the best fit's and the one being measured, in one block that is
-    // filled whole again and again: in huge pages it costs a fault or two, where a fresh picture's
-    // worth of small pages costs one per thousand pixels.
+    // The pixels of two trials, the best fit's and the one being measured, in the reduction's own
+    // block, whose huge pages they share: filled whole again and again, a fresh picture's worth of
+    // small pages would cost a fault per thousand pixels.
+    static_assert(ColorReduction::reducedPictures >= 2);
     const std::size_t pixelCount =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    detail::GrowableStorage trialPixels{std::size_t{256} << 10};
-    trialPixels.resize(std::max<std::size_t>(2 * pixelCount * sizeof(ColorValue), 1));
-    auto* const buffers = reinterpret_cast<ColorValue*>(trialPixels.data());
+    ColorValue* const buffers = source.reducedPictureRoom();
     // Which buffer the next trial is reduced into.
     std::size_t spare = 0;
     // The tables measured, the exact one first once there is a budget to search under.

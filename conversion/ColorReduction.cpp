@@ -155,20 +155,13 @@ ColorReduction::ColorReduction(int width, int height, std::vector<ColorValue> pi
 
 namespace {
 
-// Bytes per pixel of the colour block: CIELAB, DIN99o, and a float for the error.
-constexpr std::size_t colorBytesPerPixel = sizeof(LabColor) + sizeof(UniformColor) + sizeof(float);
-
-// The room the colour block holds for each slot of the error's pair cache, a colour pair and its
-// difference's worth: the error keeps its slots, its queue of pairs and their differences there.
-struct PairDifference {
-    std::uint64_t key;
-    double difference;
+// A colour pair whose difference the error needs, queued the first time the pair cache misses it,
+// with the first pixel that has it, whose CIELAB colour the batch reads.
+struct QueuedPair {
+    ColorValue original;
+    ColorValue reduced;
+    std::uint32_t pixel;
 };
-
-// Where the pair cache begins in the colour block: 8-byte aligned after the 4-byte values.
-std::size_t pairCacheOffset(std::size_t pixels) {
-    return (pixels * colorBytesPerPixel + 7) / 8 * 8;
-}
 
 // The pair cache of the error: about two slots for every pixel, so that the few thousand pairs a
 // reduced picture has rarely push each other out, within bounds that keep it cheap to clear.
@@ -180,6 +173,38 @@ int pairSlotBits(std::size_t pixels) {
     return bits;
 }
 
+// Where each part of the colour block begins, for a picture of so many pixels: per pixel its
+// CIELAB colour, its DIN99o colour and room for its error; the reduced pictures lent to the
+// caller; then the error's pair cache, its queue of pairs and their differences. The block is
+// sized for all of it at once, so it never moves while a caller holds a reduced picture in it,
+// and its pages are touched only as each part is used.
+struct ColorBlock {
+    explicit ColorBlock(std::size_t pixels)
+        : uniformsAt(pixels * sizeof(LabColor))
+        , valuesAt(uniformsAt + pixels * sizeof(UniformColor))
+        , reducedAt(valuesAt + pixels * sizeof(float))
+        , slotBits(pairSlotBits(pixels))
+        , slotsAt(reducedAt + ColorReduction::reducedPictures * pixels * sizeof(ColorValue))
+        , queueRoom(std::min(pixels, stretch) + 1)
+        , queueAt(slotsAt + (std::size_t{1} << slotBits) * sizeof(std::uint32_t))
+        , differencesAt((queueAt + queueRoom * sizeof(QueuedPair) + 7) / 8 * 8)
+        , end(differencesAt + queueRoom * sizeof(double)) {}
+
+    // The error takes the pixels a stretch at a time, each with its own queue, so that the queue
+    // and its differences take room for a stretch, not for every pixel of a large picture.
+    static constexpr std::size_t stretch = std::size_t{1} << 16;
+
+    std::size_t uniformsAt;
+    std::size_t valuesAt;
+    std::size_t reducedAt;
+    int slotBits;
+    std::size_t slotsAt;
+    std::size_t queueRoom;
+    std::size_t queueAt;
+    std::size_t differencesAt;
+    std::size_t end;
+};
+
 } // namespace
 
 const LabColor* ColorReduction::lab() const {
@@ -188,7 +213,12 @@ const LabColor* ColorReduction::lab() const {
 
 const UniformColor* ColorReduction::uniform() const {
     return reinterpret_cast<const UniformColor*>(m_colors.data() +
-                                                 m_pixels.size() * sizeof(LabColor));
+                                                 ColorBlock(m_pixels.size()).uniformsAt);
+}
+
+ColorValue* ColorReduction::reducedPictureRoom() {
+    prepareColors();
+    return reinterpret_cast<ColorValue*>(m_colors.data() + ColorBlock(m_pixels.size()).reducedAt);
 }
 
 namespace {
@@ -324,11 +354,10 @@ void ColorReduction::prepareColors() const {
     if (m_colorsReady) {
         return;
     }
-    m_colors.resize(pairCacheOffset(m_pixels.size()) +
-                    (std::size_t{1} << pairSlotBits(m_pixels.size())) * sizeof(PairDifference));
+    const ColorBlock block(m_pixels.size());
+    m_colors.resize(block.end);
     auto* labs = reinterpret_cast<LabColor*>(m_colors.data());
-    auto* uniforms =
-        reinterpret_cast<UniformColor*>(m_colors.data() + m_pixels.size() * sizeof(LabColor));
+    auto* uniforms = reinterpret_cast<UniformColor*>(m_colors.data() + block.uniformsAt);
     ColorFill(m_pixels, labs, uniforms).run();
     m_colorsReady = true;
 }
@@ -481,14 +510,6 @@ bool ColorReduction::reduce(double tolerance, ColorValue* out,
 
 namespace {
 
-// A colour pair whose difference the error needs, queued the first time the pair cache misses it,
-// with the first pixel that has it, whose CIELAB colour the batch reads.
-struct QueuedPair {
-    ColorValue original;
-    ColorValue reduced;
-    std::uint32_t pixel;
-};
-
 // The slot of a colour pair in a pair cache of 2^slotBits slots.
 std::size_t pairSlot(ColorValue original, ColorValue reduced, int slotBits) {
     const std::uint64_t key = std::uint64_t{original} << 32 | reduced;
@@ -499,11 +520,18 @@ std::size_t pairSlot(ColorValue original, ColorValue reduced, int slotBits) {
 // The differences of the queued pairs, a batch at a time: each batch's CIELAB colours gathered
 // for colorDifferences, which works many pairs out together at a fraction of the cost of each
 // alone. The colours painted are a few hundred to a few thousand rectangle colours, each met again
-// row after row, so their CIELAB colours are kept too.
+// row after row, so their CIELAB colours are kept too; those a batch meets first are converted
+// together, in vector lanes, where one at a time they cost more than the differences.
 void differencesOf(const QueuedPair* queue, std::size_t count, const LabColor* labs,
                    double* differences) {
+    // A slot's colour is converted once its batch has been looked over; until then the pairs
+    // of that colour wait on its place among the batch's new colours. The look-ups choose
+    // between values rather than branch, as under grain half of them are new, unforeseeably.
     struct Painted {
         ColorValue color = noBackground;
+        // 1 once lab holds the colour's CIELAB colour, else 0.
+        std::uint32_t converted = 0;
+        std::uint32_t fresh = 0;
         LabColor lab{};
     };
     constexpr std::size_t paintedSlots = 4096;
@@ -511,18 +539,47 @@ void differencesOf(const QueuedPair* queue, std::size_t count, const LabColor* l
     constexpr std::size_t batch = 256;
     LabColor originals[batch];
     LabColor reduced[batch];
+    // The batch's new colours and their slots; then per pair, where its CIELAB colour is among
+    // the colours known when it was looked up, then those of the new colours.
+    ColorValue freshColors[batch];
+    std::uint32_t freshSlots[batch];
+    LabColor found[2 * batch];
+    std::uint32_t foundAt[batch];
     for (std::size_t start = 0; start < count; start += batch) {
         const std::size_t size = std::min(batch, count - start);
+        std::uint32_t freshCount = 0;
         for (std::size_t i = 0; i < size; ++i) {
             const QueuedPair& pair = queue[start + i];
             originals[i] = labs[pair.pixel];
             const ColorValue to = pair.reduced;
-            Painted& toLab = paintedLabs[(to ^ (to >> 10) ^ (to >> 20)) % paintedSlots];
-            if (toLab.color != to) {
-                toLab.color = to;
-                toLab.lab = labOf(to);
+            const auto slot =
+                static_cast<std::uint32_t>((to ^ (to >> 10) ^ (to >> 20)) % paintedSlots);
+            Painted& toLab = paintedLabs[slot];
+            // All ones where the colour is known, in masks that GCC keeps as arithmetic.
+            const std::uint32_t known = 0u - static_cast<std::uint32_t>(toLab.color == to);
+            freshColors[freshCount] = to;
+            freshSlots[freshCount] = slot;
+            const std::uint32_t fresh = (toLab.fresh & known) | (freshCount & ~known);
+            const std::uint32_t converted = toLab.converted & known;
+            toLab.fresh = fresh;
+            toLab.converted = converted;
+            toLab.color = to;
+            freshCount += 1u & ~known;
+            found[i] = toLab.lab;
+            foundAt[i] = (static_cast<std::uint32_t>(i) & (0u - converted)) |
+                         ((static_cast<std::uint32_t>(batch) + fresh) & (converted - 1u));
+        }
+        labsOf(freshColors, freshCount, found + batch);
+        for (std::uint32_t k = 0; k < freshCount; ++k) {
+            Painted& toLab = paintedLabs[freshSlots[k]];
+            // A slot another new colour took over later in the batch keeps that one.
+            if (toLab.color == freshColors[k]) {
+                toLab.converted = 1;
+                toLab.lab = found[batch + k];
             }
-            reduced[i] = toLab.lab;
+        }
+        for (std::size_t i = 0; i < size; ++i) {
+            reduced[i] = found[foundAt[i]];
         }
         colorDifferences(originals, reduced, differences + start, size);
     }
@@ -576,33 +633,22 @@ ReductionError ColorReduction::errorOf(const ColorValue* reduced) const {
         return {};
     }
     prepareColors();
-    // After the colours, in the colour block: room for the difference of each changed painted
-    // pixel, where it first keeps the number of its pair in the queue; the pair cache, each slot
-    // the number of the pair last queued there; the queue, whose first place holds a pair no
-    // changed pixel has, for the empty slots; and the differences of the queued pairs. A rectangle
-    // paints many pixels of a few colours with one, and the same pairs recur from row to row, so
-    // most pixels find their pair queued already.
+    // In the colour block: room for the difference of each changed painted pixel, where it
+    // first keeps the number of its pair in the queue; the pair cache, each slot the number of
+    // the pair last queued there; the queue, whose first place holds a pair no changed pixel
+    // has, for the empty slots; and the differences of the queued pairs. A rectangle paints many
+    // pixels of a few colours with one, and the same pairs recur from row to row, so most pixels
+    // find their pair queued already.
     const std::size_t count = m_pixels.size();
-    // The pixels are taken a stretch at a time, each with its own queue, so that the queue and
-    // its differences take room for a stretch, not for every pixel of a large picture.
-    constexpr std::size_t stretch = std::size_t{1} << 16;
-    const std::size_t queueRoom = std::min(count, stretch) + 1;
-    const int slotBits = pairSlotBits(count);
-    const std::size_t slotCount = std::size_t{1} << slotBits;
-    const std::size_t slotsAt = pairCacheOffset(count);
-    const std::size_t queueAt = slotsAt + slotCount * sizeof(std::uint32_t);
-    const std::size_t differencesAt = (queueAt + queueRoom * sizeof(QueuedPair) + 7) / 8 * 8;
-    const std::size_t end = differencesAt + queueRoom * sizeof(double);
-    // Up to 39,000 pixels or so the room the pair cache was given is enough.
-    if (end > m_colors.capacity()) {
-        m_colors.resize(end);
-    }
+    const ColorBlock layout(count);
+    constexpr std::size_t stretch = ColorBlock::stretch;
+    const std::size_t slotCount = std::size_t{1} << layout.slotBits;
+    const int slotBits = layout.slotBits;
     char* const block = m_colors.data();
-    auto* const pairOfChanged =
-        reinterpret_cast<std::uint32_t*>(block + count * (sizeof(LabColor) + sizeof(UniformColor)));
-    auto* const slots = reinterpret_cast<std::uint32_t*>(block + slotsAt);
-    auto* const queue = reinterpret_cast<QueuedPair*>(block + queueAt);
-    auto* const differences = reinterpret_cast<double*>(block + differencesAt);
+    auto* const pairOfChanged = reinterpret_cast<std::uint32_t*>(block + layout.valuesAt);
+    auto* const slots = reinterpret_cast<std::uint32_t*>(block + layout.slotsAt);
+    auto* const queue = reinterpret_cast<QueuedPair*>(block + layout.queueAt);
+    auto* const differences = reinterpret_cast<double*>(block + layout.differencesAt);
     // Each difference is kept as a float, in its pixel's place among the changed ones.
     auto* const values = reinterpret_cast<float*>(pairOfChanged);
 

@@ -55,6 +55,13 @@ public:
     // How far the reduced pixels (every pixel, row by row) stray from the original.
     ReductionError errorOf(const ColorValue* reduced) const;
 
+    // Room for reducedPictures reduced pictures, one after the other, each with room for every
+    // pixel, in the block that holds the pixels' colours: the block is filled whole, in huge pages
+    // where the system offers them, and these pictures share them. Valid while this reduction
+    // lives; prepares the colours if they are not yet.
+    static constexpr int reducedPictures = 2;
+    ColorValue* reducedPictureRoom();
+
     // Gives up the original pixels' storage, for a reduced picture to take over once nothing more
     // is reduced or measured.
     std::vector<ColorValue> releaseOriginal() { return std::move(m_pixels); }
@@ -76,8 +83,9 @@ private:
     ColorValue m_background;
     std::vector<ColorValue> m_pixels;
     // Per pixel, its CIELAB colour, then its DIN99o colour, then room for its error; then the
-    // error's cache of colour pairs. All filled once and whole, so the block is mapped with huge
-    // pages from a small size on, where small pages would cost a fault each.
+    // reduced pictures lent out, and the error's cache of colour pairs. All filled whole, so the
+    // block is mapped with huge pages from a small size on, where small pages would cost a fault
+    // each.
     mutable detail::GrowableStorage m_colors{std::size_t{256} << 10};
     mutable bool m_colorsReady = false;
 };

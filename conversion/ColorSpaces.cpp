@@ -322,10 +322,12 @@ LabColor labOf(ColorValue color) {
 // vectorises neither the emulated gathers of doubles beside 32-bit colours nor stores of three
 // floats a colour there, so the look-ups and the interleaving have loops of their own.
 // Where the processor has AVX2, the loops take four doubles a step instead of SSE2's two: the
-// same operations on each lane, so the same floats.
-QUADRINO_VECTOR_CLONES void labAndUniformOf(const ColorValue* __restrict colors, std::size_t count,
-                                            LabColor* __restrict labs,
-                                            UniformColor* __restrict uniforms) {
+// same operations on each lane, so the same floats. Without uniforms, only the CIELAB colours.
+namespace {
+
+[[gnu::always_inline]] inline void convertColors(const ColorValue* __restrict colors,
+                                                 std::size_t count, LabColor* __restrict labs,
+                                                 UniformColor* __restrict uniforms) {
     const auto& linear = linearChannels();
     constexpr std::size_t chunk = 64;
     std::array<double, chunk> red;
@@ -372,6 +374,12 @@ QUADRINO_VECTOR_CLONES void labAndUniformOf(const ColorValue* __restrict colors,
         } else {
             toLab(std::false_type{});
         }
+        if (uniforms == nullptr) {
+            for (std::size_t i = 0; i < size; ++i) {
+                new (labs + start + i) LabColor{labL[i], labA[i], labB[i]};
+            }
+            continue;
+        }
         for (std::size_t i = 0; i < size; ++i) {
             const UniformColor uniform = uniformOfLab({labL[i], labA[i], labB[i]});
             uniformL[i] = uniform.l;
@@ -384,6 +392,19 @@ QUADRINO_VECTOR_CLONES void labAndUniformOf(const ColorValue* __restrict colors,
             new (uniforms + start + i) UniformColor{uniformL[i], uniformA[i], uniformB[i]};
         }
     }
+}
+
+} // namespace
+
+QUADRINO_VECTOR_CLONES void labAndUniformOf(const ColorValue* __restrict colors, std::size_t count,
+                                            LabColor* __restrict labs,
+                                            UniformColor* __restrict uniforms) {
+    convertColors(colors, count, labs, uniforms);
+}
+
+QUADRINO_VECTOR_CLONES void labsOf(const ColorValue* __restrict colors, std::size_t count,
+                                   LabColor* __restrict labs) {
+    convertColors(colors, count, labs, nullptr);
 }
 
 namespace {

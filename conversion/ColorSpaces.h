@@ -50,6 +50,9 @@ LabColor labOfUniform(const UniformColor& color);
 void labAndUniformOf(const ColorValue* colors, std::size_t count, LabColor* labs,
                      UniformColor* uniforms);
 
+// labOf(colors[i]) into labs[i] for count colours, the same floats as labAndUniformOf's.
+void labsOf(const ColorValue* colors, std::size_t count, LabColor* labs);
+
 // The square of the Euclidean distance of two DIN99o colours.
 inline float squaredDistance(const UniformColor& first, const UniformColor& second) {
     const float l = first.l - second.l;

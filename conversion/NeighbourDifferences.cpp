@@ -26,30 +26,31 @@ double NeighbourDifferences::binStart(int bin) {
 NeighbourDifferences::NeighbourDifferences(int width, int height, const ColorValue* pixels,
                                            const UniformColor* uniform, ColorValue background) {
     // Pairs across and down count into histograms of their own, so that the neighbouring pairs
-    // of a gradient, which fall into one bin, do not wait on each other's count. Every other row
-    // is enough for a share read to a sixteenth of an octave, at half the cost.
-    std::array<std::array<std::uint32_t, binCount>, 2> counts{};
+    // of a gradient, which fall into one bin, do not wait on each other's count. Whether two
+    // neighbours differ is a toss-up on anti-aliased edges and under grain, so a painted pixel's
+    // pairs are both worked out and one that does not count goes into a bin past the end: the
+    // loop chooses rather than branches. Every other row is enough for a share read to a
+    // sixteenth of an octave, at half the cost.
+    std::array<std::array<std::uint32_t, binCount + 1>, 2> counts{};
     const auto stride = static_cast<std::size_t>(width);
-    const auto count = [&](std::array<std::uint32_t, binCount>& bins, std::size_t first,
+    const auto count = [&](std::array<std::uint32_t, binCount + 1>& bins, std::size_t first,
                            std::size_t second) {
-        if (pixels[first] != pixels[second] && pixels[second] != background) {
-            ++bins[static_cast<std::size_t>(
-                binOf(squaredDistance(uniform[first], uniform[second])))];
-        }
+        const ColorValue other = pixels[second];
+        const bool counted = other != pixels[first] && other != background;
+        const int bin = binOf(squaredDistance(uniform[first], uniform[second]));
+        ++bins[static_cast<std::size_t>(counted ? bin : binCount)];
     };
     for (int y = 0; y < height; y += 2) {
         const std::size_t row = static_cast<std::size_t>(y) * stride;
-        const bool below = y + 1 < height;
+        // The last row and the last column pair with themselves, which never counts.
+        const std::size_t down = y + 1 < height ? stride : 0;
         for (std::size_t x = 0; x < stride; ++x) {
-            if (pixels[row + x] == background) {
+            const std::size_t at = row + x;
+            if (pixels[at] == background) {
                 continue;
             }
-            if (x + 1 < stride) {
-                count(counts[0], row + x, row + x + 1);
-            }
-            if (below) {
-                count(counts[1], row + x, row + x + stride);
-            }
+            count(counts[0], at, x + 1 < stride ? at + 1 : at);
+            count(counts[1], at, at + down);
         }
     }
     for (int bin = binCount - 1; bin >= 0; --bin) {
