@@ -524,14 +524,12 @@ std::size_t pairSlot(ColorValue original, ColorValue reduced, int slotBits) {
 // together, in vector lanes, where one at a time they cost more than the differences.
 void differencesOf(const QueuedPair* queue, std::size_t count, const LabColor* labs,
                    double* differences) {
-    // A slot's colour is converted once its batch has been looked over; until then the pairs
-    // of that colour wait on its place among the batch's new colours. The look-ups choose
-    // between values rather than branch, as under grain half of them are new, unforeseeably.
+    // The cache is only read while a batch is looked over, and new colours go into it once they
+    // are converted, so that no look-up waits on the store of the one before (neighbouring pixels
+    // mostly share a rectangle, and so a slot). A colour new to the batch is converted once for
+    // each run of pairs it paints; the pairs of a run take it from the first.
     struct Painted {
         ColorValue color = noBackground;
-        // 1 once lab holds the colour's CIELAB colour, else 0.
-        std::uint32_t converted = 0;
-        std::uint32_t fresh = 0;
         LabColor lab{};
     };
     constexpr std::size_t paintedSlots = 4096;
@@ -539,47 +537,41 @@ void differencesOf(const QueuedPair* queue, std::size_t count, const LabColor* l
     constexpr std::size_t batch = 256;
     LabColor originals[batch];
     LabColor reduced[batch];
-    // The batch's new colours and their slots; then per pair, where its CIELAB colour is among
-    // the colours known when it was looked up, then those of the new colours.
+    // The batch's new colours and their slots; then per pair, the CIELAB colour the cache held
+    // for its colour, where it was that, else the place of its colour among the new ones.
     ColorValue freshColors[batch];
     std::uint32_t freshSlots[batch];
-    LabColor found[2 * batch];
-    std::uint32_t foundAt[batch];
+    LabColor freshLabs[batch];
+    LabColor cached[batch];
+    std::uint32_t freshAt[batch];
+    std::uint8_t known[batch];
     for (std::size_t start = 0; start < count; start += batch) {
         const std::size_t size = std::min(batch, count - start);
         std::uint32_t freshCount = 0;
+        ColorValue last = noBackground;
         for (std::size_t i = 0; i < size; ++i) {
             const QueuedPair& pair = queue[start + i];
             originals[i] = labs[pair.pixel];
             const ColorValue to = pair.reduced;
             const auto slot =
                 static_cast<std::uint32_t>((to ^ (to >> 10) ^ (to >> 20)) % paintedSlots);
-            Painted& toLab = paintedLabs[slot];
-            // All ones where the colour is known, in masks that GCC keeps as arithmetic.
-            const std::uint32_t known = 0u - static_cast<std::uint32_t>(toLab.color == to);
+            const Painted& entry = paintedLabs[slot];
+            const bool inCache = entry.color == to;
+            const bool newRun = !inCache && to != last;
             freshColors[freshCount] = to;
             freshSlots[freshCount] = slot;
-            const std::uint32_t fresh = (toLab.fresh & known) | (freshCount & ~known);
-            const std::uint32_t converted = toLab.converted & known;
-            toLab.fresh = fresh;
-            toLab.converted = converted;
-            toLab.color = to;
-            freshCount += 1u & ~known;
-            found[i] = toLab.lab;
-            foundAt[i] = (static_cast<std::uint32_t>(i) & (0u - converted)) |
-                         ((static_cast<std::uint32_t>(batch) + fresh) & (converted - 1u));
+            freshCount += newRun ? 1u : 0u;
+            freshAt[i] = freshCount - 1u;
+            cached[i] = entry.lab;
+            known[i] = inCache ? 1 : 0;
+            last = to;
         }
-        labsOf(freshColors, freshCount, found + batch);
+        labsOf(freshColors, freshCount, freshLabs);
         for (std::uint32_t k = 0; k < freshCount; ++k) {
-            Painted& toLab = paintedLabs[freshSlots[k]];
-            // A slot another new colour took over later in the batch keeps that one.
-            if (toLab.color == freshColors[k]) {
-                toLab.converted = 1;
-                toLab.lab = found[batch + k];
-            }
+            paintedLabs[freshSlots[k]] = {freshColors[k], freshLabs[k]};
         }
         for (std::size_t i = 0; i < size; ++i) {
-            reduced[i] = found[foundAt[i]];
+            reduced[i] = known[i] != 0 ? cached[i] : freshLabs[freshAt[i]];
         }
         colorDifferences(originals, reduced, differences + start, size);
     }
