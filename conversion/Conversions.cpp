@@ -119,11 +119,12 @@ ReducedPicture convertLossy(const Picture& picture, ColorValue background,
     const int height = picture.height();
     // The text of the smallest tolerance measured that fits the budget, so that the chosen table
     // is not laid out and written a second time. Only a fit is kept, so at most the budget is
-    // held, and never more than a bound far above any mail's: a larger budget, or none, has the
-    // chosen table written again.
+    // held, and never more than a bound far above any mail's: a larger budget has the chosen
+    // table written again. Without a budget the one table measured is the one written, and it is
+    // kept within the same bound.
     constexpr std::int64_t keptEver = std::int64_t{64} << 20;
-    const std::int64_t budget = request.lossy->maxBytes.value_or(0);
-    const std::int64_t keptAtMost = budget <= keptEver ? budget : 0;
+    const std::optional<std::int64_t> budget = request.lossy->maxBytes;
+    const std::int64_t keptAtMost = !budget ? keptEver : *budget <= keptEver ? *budget : 0;
     std::optional<double> keptTolerance;
     std::string kept;
     const auto measure = [&](const ColorValue* shown, double tolerance) {
