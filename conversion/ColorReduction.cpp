@@ -216,8 +216,16 @@ const UniformColor* ColorReduction::uniform() const {
                                                  ColorBlock(m_pixels.size()).uniformsAt);
 }
 
+void ColorReduction::sizeColorBlock() const {
+    // Only ever grown from nothing, once: resizing would be free to move it.
+    const std::size_t end = ColorBlock(m_pixels.size()).end;
+    if (m_colors.capacity() < end) {
+        m_colors.resize(end);
+    }
+}
+
 ColorValue* ColorReduction::reducedPictureRoom() {
-    prepareColors();
+    sizeColorBlock();
     return reinterpret_cast<ColorValue*>(m_colors.data() + ColorBlock(m_pixels.size()).reducedAt);
 }
 
@@ -355,7 +363,7 @@ void ColorReduction::prepareColors() const {
         return;
     }
     const ColorBlock block(m_pixels.size());
-    m_colors.resize(block.end);
+    sizeColorBlock();
     auto* labs = reinterpret_cast<LabColor*>(m_colors.data());
     auto* uniforms = reinterpret_cast<UniformColor*>(m_colors.data() + block.uniformsAt);
     ColorFill(m_pixels, labs, uniforms).run();

@@ -58,7 +58,7 @@ public:
     // Room for reducedPictures reduced pictures, one after the other, each with room for every
     // pixel, in the block that holds the pixels' colours: the block is filled whole, in huge pages
     // where the system offers them, and these pictures share them. Valid while this reduction
-    // lives; prepares the colours if they are not yet.
+    // lives, as the block is sized once for all it ever holds.
     static constexpr int reducedPictures = 2;
     ColorValue* reducedPictureRoom();
 
@@ -70,6 +70,8 @@ private:
     // The CIELAB and DIN99o colours of every pixel, worked out when first needed: a budget the
     // exact table meets needs none of them.
     void prepareColors() const;
+    // Gives the colour block its size, the first time.
+    void sizeColorBlock() const;
     // The colour more than half of the rectangle of pixels from topLeft (an index into the
     // pixels) have, if one has; else false, and the mean of their CIELAB colours in mean.
     bool majorityOf(std::size_t topLeft, int width, int height, ColorValue& majority,
