@@ -322,6 +322,8 @@ TEST(ColorDifference, TheBatchGivesTheScalarFloatsBitForBit) {
     const std::vector<ColorValue> colors = cubePlanes();
     std::vector<LabColor> labs(colors.size());
     std::vector<UniformColor> uniforms(colors.size());
+    // The CIELAB colours alone, as the error converts the colours it paints.
+    std::vector<LabColor> labsAlone(colors.size());
     // Batches of every length around the batch's inner chunks and SIMD widths, so that each
     // remainder is taken as well as the whole vectors.
     const std::size_t lengths[] = {1, 2, 3, 5, 63, 64, 65, 127, 1000, 4099};
@@ -329,15 +331,18 @@ TEST(ColorDifference, TheBatchGivesTheScalarFloatsBitForBit) {
     for (std::size_t n = 0; start < colors.size(); ++n) {
         const std::size_t count = std::min(lengths[n % std::size(lengths)], colors.size() - start);
         labAndUniformOf(colors.data() + start, count, labs.data() + start, uniforms.data() + start);
+        labsOf(colors.data() + start, count, labsAlone.data() + start);
         start += count;
     }
     std::size_t differing = 0;
     for (std::size_t i = 0; i < colors.size(); ++i) {
         const LabColor lab = labOf(colors[i]);
         const UniformColor uniform = uniformOf(lab);
-        const float expected[] = {lab.l, lab.a, lab.b, uniform.l, uniform.a, uniform.b};
-        const float batched[] = {labs[i].l,     labs[i].a,     labs[i].b,
-                                 uniforms[i].l, uniforms[i].a, uniforms[i].b};
+        const float expected[] = {lab.l,     lab.a, lab.b, uniform.l, uniform.a,
+                                  uniform.b, lab.l, lab.a, lab.b};
+        const float batched[] = {labs[i].l,      labs[i].a,      labs[i].b,
+                                 uniforms[i].l,  uniforms[i].a,  uniforms[i].b,
+                                 labsAlone[i].l, labsAlone[i].a, labsAlone[i].b};
         for (std::size_t k = 0; k < std::size(expected); ++k) {
             if (!sameFloat(batched[k], expected[k]) && ++differing <= 10) {
                 ADD_FAILURE() << std::hex << colors[i] << std::dec << " float " << k << ": "
