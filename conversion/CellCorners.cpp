@@ -53,11 +53,6 @@ std::size_t bucketOf(ColorValue color) {
 
 } // namespace
 
-std::int64_t cellCornerWeight(const ColorValue* pixels, int width, int height,
-                              ColorValue background) {
-    return cellCornersOfRows(pixels, width, height, 0, height, background).weight;
-}
-
 CellCorners cellCornersOfRows(const ColorValue* pixels, int width, int height, int first, int end,
                               ColorValue background) {
     CellCorners corners;

@@ -8,19 +8,15 @@
 
 namespace quadrino {
 
-// A rough weight of a compact table's cells, worked out in one pass over the pixels: every pixel
-// unlike both its left and its upper neighbour begins a cell, and counts the bytes of a coloured
-// cell, or those of a bare one where it has the background, and those of a span for each of its
-// right and lower neighbours it is like. Times the ratio of bytes to weight of a table measured at
-// a nearby tolerance, the exact one's included, it foretells a reduced picture's bytes: measured
-// on gradients, logos and grain, that ratio drifts by a few per cent for each doubling of the
-// tolerance, mostly upwards.
-std::int64_t cellCornerWeight(const ColorValue* pixels, int width, int height,
-                              ColorValue background);
-
-// The corners of the cells that begin in some rows.
+// The corners of the cells that begin in some rows, worked out in one pass over the pixels: every
+// pixel unlike both its left and its upper neighbour begins a cell.
 struct CellCorners {
-    // As cellCornerWeight() weighs them.
+    // A rough weight of the cells: each counts the bytes of a coloured cell, or those of a bare
+    // one where it has the background, and those of a span for each of its right and lower
+    // neighbours it is like. Times the ratio of bytes to weight of a table measured at a nearby
+    // tolerance, the exact one's included, the whole picture's foretells a reduced picture's
+    // bytes: measured on gradients, logos and grain, that ratio drifts by a few per cent for each
+    // doubling of the tolerance, mostly upwards.
     std::int64_t weight = 0;
     // The cells alone, without their spans: what their "<td>" and colours take.
     std::int64_t cellBytes = 0;

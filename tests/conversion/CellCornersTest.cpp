@@ -54,8 +54,6 @@ TEST(CellCorners, EveryPixelUnlikeItsLeftAndUpperNeighbourBeginsACell) {
     };
     for (const Case& test : cases) {
         const int height = static_cast<int>(test.pixels.size()) / test.width;
-        EXPECT_EQ(cellCornerWeight(test.pixels.data(), test.width, height, page), test.weight)
-            << test.name;
         // Split anywhere, the rows above and below count the whole together: each range reads
         // the rows beside it.
         const CellCorners whole =
