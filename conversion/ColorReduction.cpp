@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -36,15 +37,27 @@ ColorValue nudged(ColorValue color) {
     return (color & 0xFF0000u) == 0xFF0000u ? color - 0x010000u : color + 0x010000u;
 }
 
-// Whether the eight pixels from pixels are all background and uncovered in row y. Accumulated
-// without an early exit so that it compiles to vector compares.
-bool allBackground(const ColorValue* pixels, const int* coveredUntil, int y,
-                   ColorValue background) {
-    unsigned other = 0;
-    for (int i = 0; i < 8; ++i) {
-        other |= (pixels[i] != background ? 1u : 0u) | (coveredUntil[i] > y ? 1u : 0u);
+// Marks with 1 each pixel of row y that may seed a rectangle, one painted and not yet covered,
+// and with 0 the rest, in one pass without a branch that compiles to vector compares.
+void markSeeds(const ColorValue* row, const int* coveredUntil, int y, int width,
+               ColorValue background, std::uint8_t* seeds) {
+    for (int x = 0; x < width; ++x) {
+        seeds[x] = static_cast<std::uint8_t>((row[x] != background) & (coveredUntil[x] <= y));
     }
-    return other == 0;
+}
+
+// The first seed from x on, eight marks at a time: the row's marks are followed by a one, which
+// ends the scan, and room for the eight read from there.
+int nextSeed(const std::uint8_t* seeds, int x) {
+    while (true) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, seeds + x, sizeof eight);
+        if (eight != 0) {
+            // Little-endian: the first mark is the lowest byte.
+            return x + std::countr_zero(eight) / 8;
+        }
+        x += 8;
+    }
 }
 
 // Grows rectangles from a seed pixel. A pixel joins when it is painted, not yet covered, and
@@ -429,12 +442,13 @@ bool ColorReduction::reduce(double tolerance, ColorValue* out,
     // in scan order, so a pixel is covered exactly when its column's mark lies below it.
     std::vector<int> coveredUntilStore(width, 0);
     int* const coveredUntil = coveredUntilStore.data();
-    // The width of the rectangle last placed with its left edge in each column. A row's scan
-    // meets a covered pixel only at the left edge of the rectangle that covers it (it arrives
-    // there from an uncovered pixel or from the right edge of another rectangle), so it steps
-    // over the whole rectangle at once: tall flat shapes cost a step per row, not per pixel.
-    std::vector<int> placedWidthStore(width, 0);
-    int* const placedWidth = placedWidthStore.data();
+    // The pixels of the row being scanned that may seed a rectangle, marked as the row begins:
+    // the scan then goes from seed to seed, over covered pixels and the background without a
+    // branch per rectangle it passes, which would be as hard to foretell as the picture. Within
+    // the row only the rectangles it places cover more of it, and the scan steps over each.
+    std::vector<std::uint8_t> seedsStore(width + 8, 0);
+    seedsStore[width] = 1;
+    std::uint8_t* const seeds = seedsStore.data();
     const ColorValue* const pixels = m_pixels.data();
     RectangleGrower grower(m_pixels, m_width, m_height, uniform(), m_background, tolerance);
     // Rectangles that take their mean, painted a batch at a time: the means' sRGB values are
@@ -479,20 +493,8 @@ bool ColorReduction::reduce(double tolerance, ColorValue* out,
         }
         const std::size_t rowStart = static_cast<std::size_t>(y) * width;
         const ColorValue* const row = pixels + rowStart;
-        for (int x = 0; x < m_width;) {
-            if (coveredUntil[x] > y) {
-                x += placedWidth[x];
-                continue;
-            }
-            if (row[x] == m_background) {
-                // Then eight at a time across the page, in one vector compare each.
-                ++x;
-                while (x + 8 <= m_width &&
-                       allBackground(row + x, coveredUntil + x, y, m_background)) {
-                    x += 8;
-                }
-                continue;
-            }
+        markSeeds(row, coveredUntil, y, m_width, m_background, seeds);
+        for (int x = nextSeed(seeds, 0); x < m_width; x = nextSeed(seeds, x)) {
             const RectangleGrower::Size size = grower.grow(x, y, coveredUntil);
             // A rectangle of the seed's colour alone is already in out, copied from the pixels.
             if (grower.mixed()) {
@@ -508,7 +510,6 @@ bool ColorReduction::reduce(double tolerance, ColorValue* out,
                 }
             }
             std::fill_n(coveredUntil + x, size.width, y + size.height);
-            placedWidth[x] = size.width;
             x += size.width;
         }
     }
