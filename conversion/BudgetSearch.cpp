@@ -69,6 +69,13 @@ struct Trial {
 constexpr double foretoldFarOver = 1.5;
 constexpr double foretoldOver = 1.05;
 
+// The weight of a reduction's cells' corners over the rows finished at each of its reports, and
+// over all its rows.
+struct CornerProfile {
+    std::vector<std::int64_t> weightAbove;
+    std::int64_t total = 0;
+};
+
 // A measured table's bytes per weight of its cells' corners, at its tolerance.
 struct BytesPerCorner {
     double tolerance;
@@ -185,34 +192,61 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     // is always measured, for the smallest size when nothing fits). The corners of the rows
     // reduced so far already foretell at least that much where the reduction is far over, and
     // then it stops there.
+    //
+    // The rest of a reduction stopped part way through is foretold from the fit's reduction where
+    // there is one: the same picture at a nearby tolerance, its corners spread over the rows about
+    // as the trial's are (within a third either way from a quarter of the rows on, on the grain
+    // that strays most). Before there is a fit, from the original's, which strays several times
+    // as far until the last rows.
+    CornerProfile profile;
+    CornerProfile fitProfile;
     auto reduceAt = [&](double tolerance, auto takenAsOver, auto stoppedAsOver) {
         ColorValue* const pixels = buffers + spare * pixelCount;
         const double ratio = ratioAt(tolerance);
         const bool mayStop = tolerance < largest;
         std::int64_t weight = 0;
         int rowsWeighed = 0;
+        profile.weightAbove.clear();
         // The last row finished is left for the next range, as its cells' spans need the row
         // below it.
         const auto weighUpTo = [&](int end) {
             weight += cellCornersOfRows(pixels, width, height, rowsWeighed, end, background).weight;
             rowsWeighed = end;
         };
+        // Reports come after the same rows on every reduction of the picture.
+        const auto fitReported = [&] {
+            return profile.weightAbove.size() <= fitProfile.weightAbove.size();
+        };
+        const auto shareWeighed = [&] {
+            const auto share = [](std::int64_t part, std::int64_t whole) {
+                return static_cast<double>(std::max<std::int64_t>(part, 1)) /
+                       static_cast<double>(std::max<std::int64_t>(whole, 1));
+            };
+            if (fitReported()) {
+                return share(fitProfile.weightAbove[profile.weightAbove.size() - 1],
+                             fitProfile.total);
+            }
+            const std::vector<std::int64_t>& above = originalCorners->weightAbove;
+            return share(above[static_cast<std::size_t>(rowsWeighed)], above.back());
+        };
         const auto goOn = [&](int rowsFinished) {
             weighUpTo(rowsFinished - 1);
-            return !stoppedAsOver(
-                Trial{tolerance, static_cast<std::int64_t>(static_cast<double>(weight) * ratio)});
+            profile.weightAbove.push_back(weight);
+            const double soFar = static_cast<double>(weight) * ratio;
+            std::optional<Trial> foretold;
+            if (fitReported() && 4 * rowsWeighed >= height) {
+                foretold = Trial{tolerance, static_cast<std::int64_t>(soFar / shareWeighed())};
+            }
+            return !stoppedAsOver(Trial{tolerance, static_cast<std::int64_t>(soFar)}, foretold);
         };
         if (!source.reduce(tolerance, pixels,
                            mayStop ? ColorReduction::RowsFinished(goOn)
                                    : ColorReduction::RowsFinished())) {
-            const std::vector<std::int64_t>& above = originalCorners->weightAbove;
-            const double originalShare =
-                static_cast<double>(std::max<std::int64_t>(above[rowsWeighed], 1)) /
-                static_cast<double>(std::max<std::int64_t>(above.back(), 1));
-            const double foretold = static_cast<double>(weight) * ratio / originalShare;
+            const double foretold = static_cast<double>(weight) * ratio / shareWeighed();
             return Trial{tolerance, static_cast<std::int64_t>(foretold), spare};
         }
         weighUpTo(height);
+        profile.total = weight;
         const double foretold = static_cast<double>(std::max<std::int64_t>(weight, 1)) * ratio;
         const Trial foretoldTrial{tolerance, static_cast<std::int64_t>(foretold), spare};
         if (mayStop && takenAsOver(foretoldTrial)) {
@@ -271,6 +305,7 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
             if (!fit || tolerance < fit->tolerance) {
                 fit = trial;
                 spare = 1 - trial.buffer;
+                std::swap(fitProfile, profile);
             }
             lastMoved = lastMoved > 0 ? lastMoved + 1 : 1;
         } else {
@@ -319,7 +354,7 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     // A reduction stopped part way through is foretold from the share of the original's corners
     // above its last row, which strays more; it stops only where its next step is the longest
     // allowed whatever the rest of its rows add, so that the steps stay those of whole forecasts.
-    const auto overByTheLongestStep = [&](const Trial& atLeast) {
+    const auto overByTheLongestStep = [&](const Trial& atLeast, const std::optional<Trial>&) {
         return static_cast<double>(atLeast.bytes) > static_cast<double>(budget) &&
                stepFrom(atLeast) >= largestStep;
     };
@@ -341,9 +376,12 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
         return static_cast<double>(foretold.bytes) > foretoldOver * static_cast<double>(budget);
     };
     // The bytes of an end of the bracket aim the next trial, so a reduction stops part way
-    // through only where it is far over the budget, where they aim it least.
-    const auto farOverAtLeast = [&](const Trial& atLeast) {
-        return static_cast<double>(atLeast.bytes) > foretoldFarOver * static_cast<double>(budget);
+    // through only where it is far over the budget, where they aim it least: where the rows
+    // reduced so far are, or from a quarter of the rows on, where the fit's spread of corners
+    // foretells the whole to be.
+    const auto farOverAtLeast = [&](const Trial& atLeast, const std::optional<Trial>& foretold) {
+        const auto bytes = static_cast<double>(foretold ? foretold->bytes : atLeast.bytes);
+        return bytes > foretoldFarOver * static_cast<double>(budget);
     };
 
     // Then the bracket between the largest tolerance over the budget and the smallest that fits
