@@ -31,8 +31,17 @@ constexpr double steepestAssumed = -0.15;
 // How far one step towards a fit may go, as a factor of the tolerance.
 constexpr double smallestStep = 1.5;
 constexpr double largestStep = 8.0;
-// Where the search starts, for each time the exact table is over the budget.
-constexpr double firstToleranceShare = 0.3;
+// Where the search starts, for each time the exact table is over the budget: on gradients, whose
+// bytes fall from the smallest tolerances on, and on flat areas, whose bytes hold until the
+// tolerance reaches across their edges. The exact table's bytes per weight of its cells' corners
+// tell them apart: near 1 its cells are mostly single pixels and small blocks (1.03 to 1.07 on
+// the badge and icon measured), where large blocks' spans and sizes add a quarter or more on
+// logos and text (1.28 to 1.41). A first trial nearer the fit bends the line the narrowing
+// follows less; on flat areas it is still short of the edges and only makes the step from it
+// longer.
+constexpr double firstToleranceShare = 0.5;
+constexpr double flatFirstToleranceShare = 0.3;
+constexpr double flatBytesPerCorner = 1.2;
 
 // The shortest step down from a fit along a slope the neighbours' differences foretell.
 constexpr double shortestStepDown = 1.05;
@@ -324,9 +333,10 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     // tolerance between the last two trials (a typical slope before there are two), as far as
     // that line meets the budget, and at least half again as far.
     const double overBy = static_cast<double>(exactForetold) / static_cast<double>(budget);
+    const bool flat = measured.front().ratio >= flatBytesPerCorner;
     const NeighbourDifferences differences = source.neighbourDifferences();
     double tolerance = std::min(
-        std::max(firstToleranceShare * overBy,
+        std::max((flat ? flatFirstToleranceShare : firstToleranceShare) * overBy,
                  differences.toleranceForShare(target / static_cast<double>(exactForetold))),
         largest);
     Trial previous{0.0, exactForetold};
