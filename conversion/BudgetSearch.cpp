@@ -164,7 +164,7 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     static_assert(ColorReduction::reducedPictures >= 2);
     const std::size_t pixelCount =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    ColorValue* const buffers = source.reducedPictureRoom();
+    ColorValue* const buffers[] = {source.reducedPicture(0), source.reducedPicture(1)};
     // Which buffer the next trial is reduced into.
     std::size_t spare = 0;
     // The tables measured, the exact one first once there is a budget to search under.
@@ -210,7 +210,7 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     CornerProfile profile;
     CornerProfile fitProfile;
     auto reduceAt = [&](double tolerance, auto takenAsOver, auto stoppedAsOver) {
-        ColorValue* const pixels = buffers + spare * pixelCount;
+        ColorValue* const pixels = buffers[spare];
         const double ratio = ratioAt(tolerance);
         const bool mayStop = tolerance < largest;
         std::int64_t weight = 0;
@@ -276,7 +276,7 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     // The chosen trial as the reduced picture, its pixels in the original's storage, which
     // nothing needs once the error is known.
     auto finished = [&](const Trial& trial) {
-        const ColorValue* const pixels = buffers + trial.buffer * pixelCount;
+        const ColorValue* const pixels = buffers[trial.buffer];
         ReducedPicture reduced{{}, trial.tolerance, trial.bytes, source.errorOf(pixels)};
         reduced.pixels = source.releaseOriginal();
         std::copy_n(pixels, pixelCount, reduced.pixels.begin());
@@ -284,7 +284,7 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     };
 
     if (!lossy.maxBytes) {
-        ColorValue* const pixels = buffers;
+        ColorValue* const pixels = buffers[0];
         source.reduce(largest, pixels);
         return finished({largest, measure(pixels, largest), 0});
     }

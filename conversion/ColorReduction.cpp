@@ -186,18 +186,23 @@ int pairSlotBits(std::size_t pixels) {
     return bits;
 }
 
+// The bytes by which the reduced pictures are moved along in the colour block, at most a page.
+constexpr std::size_t page = 4096;
+
 // Where each part of the colour block begins, for a picture of so many pixels: per pixel its
 // CIELAB colour, its DIN99o colour and room for its error; the reduced pictures lent to the
-// caller; then the error's pair cache, its queue of pairs and their differences. The block is
-// sized for all of it at once, so it never moves while a caller holds a reduced picture in it,
-// and its pages are touched only as each part is used.
+// caller, shift bytes further on and each starting at the same place in a page; then the error's
+// pair cache, its queue of pairs and their differences. The block is sized for all of it at once,
+// so it never moves while a caller holds a reduced picture in it, and its pages are touched only
+// as each part is used.
 struct ColorBlock {
-    explicit ColorBlock(std::size_t pixels)
+    ColorBlock(std::size_t pixels, std::size_t shift)
         : uniformsAt(pixels * sizeof(LabColor))
         , valuesAt(uniformsAt + pixels * sizeof(UniformColor))
-        , reducedAt(valuesAt + pixels * sizeof(float))
+        , reducedAt(valuesAt + pixels * sizeof(float) + shift)
+        , reducedStride((pixels * sizeof(ColorValue) + page - 1) / page * page)
         , slotBits(pairSlotBits(pixels))
-        , slotsAt(reducedAt + ColorReduction::reducedPictures * pixels * sizeof(ColorValue))
+        , slotsAt(reducedAt + ColorReduction::reducedPictures * reducedStride)
         , queueRoom(std::min(pixels, stretch) + 1)
         , queueAt(slotsAt + (std::size_t{1} << slotBits) * sizeof(std::uint32_t))
         , differencesAt((queueAt + queueRoom * sizeof(QueuedPair) + 7) / 8 * 8)
@@ -210,6 +215,7 @@ struct ColorBlock {
     std::size_t uniformsAt;
     std::size_t valuesAt;
     std::size_t reducedAt;
+    std::size_t reducedStride;
     int slotBits;
     std::size_t slotsAt;
     std::size_t queueRoom;
@@ -225,21 +231,31 @@ const LabColor* ColorReduction::lab() const {
 }
 
 const UniformColor* ColorReduction::uniform() const {
-    return reinterpret_cast<const UniformColor*>(m_colors.data() +
-                                                 ColorBlock(m_pixels.size()).uniformsAt);
+    return reinterpret_cast<const UniformColor*>(
+        m_colors.data() + ColorBlock(m_pixels.size(), m_reducedShift).uniformsAt);
 }
 
 void ColorReduction::sizeColorBlock() const {
     // Only ever grown from nothing, once: resizing would be free to move it.
-    const std::size_t end = ColorBlock(m_pixels.size()).end;
-    if (m_colors.capacity() < end) {
-        m_colors.resize(end);
+    const ColorBlock unshifted(m_pixels.size(), 0);
+    if (m_colors.capacity() >= unshifted.end + page) {
+        return;
     }
+    m_colors.resize(unshifted.end + page);
+    // A reduced picture is copied from the original pixels and back. glibc copies large blocks
+    // with rep movsb, which runs ten to twenty times slower where the target lies just past the
+    // source within a page, as the stores seem to the processor to overlap the loads to come
+    // (64 KiB in 22 µs against 1.3 on this machine). Half a page apart, neither copy is.
+    const auto at = reinterpret_cast<std::uintptr_t>(m_colors.data() + unshifted.reducedAt);
+    const auto pixels = reinterpret_cast<std::uintptr_t>(m_pixels.data());
+    m_reducedShift = (page / 2 + page - (at - pixels) % page) % page;
 }
 
-ColorValue* ColorReduction::reducedPictureRoom() {
+ColorValue* ColorReduction::reducedPicture(int index) {
     sizeColorBlock();
-    return reinterpret_cast<ColorValue*>(m_colors.data() + ColorBlock(m_pixels.size()).reducedAt);
+    const ColorBlock layout(m_pixels.size(), m_reducedShift);
+    return reinterpret_cast<ColorValue*>(m_colors.data() + layout.reducedAt +
+                                         static_cast<std::size_t>(index) * layout.reducedStride);
 }
 
 namespace {
@@ -375,8 +391,8 @@ void ColorReduction::prepareColors() const {
     if (m_colorsReady) {
         return;
     }
-    const ColorBlock block(m_pixels.size());
     sizeColorBlock();
+    const ColorBlock block(m_pixels.size(), m_reducedShift);
     auto* labs = reinterpret_cast<LabColor*>(m_colors.data());
     auto* uniforms = reinterpret_cast<UniformColor*>(m_colors.data() + block.uniformsAt);
     ColorFill(m_pixels, labs, uniforms).run();
@@ -641,7 +657,7 @@ ReductionError ColorReduction::errorOf(const ColorValue* reduced) const {
     // pixels of a few colours with one, and the same pairs recur from row to row, so most pixels
     // find their pair queued already.
     const std::size_t count = m_pixels.size();
-    const ColorBlock layout(count);
+    const ColorBlock layout(count, m_reducedShift);
     constexpr std::size_t stretch = ColorBlock::stretch;
     const std::size_t slotCount = std::size_t{1} << layout.slotBits;
     const int slotBits = layout.slotBits;

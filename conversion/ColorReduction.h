@@ -55,12 +55,12 @@ public:
     // How far the reduced pixels (every pixel, row by row) stray from the original.
     ReductionError errorOf(const ColorValue* reduced) const;
 
-    // Room for reducedPictures reduced pictures, one after the other, each with room for every
-    // pixel, in the block that holds the pixels' colours: the block is filled whole, in huge pages
-    // where the system offers them, and these pictures share them. Valid while this reduction
-    // lives, as the block is sized once for all it ever holds.
+    // Room for one of reducedPictures reduced pictures, with room for every pixel, in the block
+    // that holds the pixels' colours: the block is filled whole, in huge pages where the system
+    // offers them, and these pictures share them. Valid while this reduction lives, as the block
+    // is sized once for all it ever holds.
     static constexpr int reducedPictures = 2;
-    ColorValue* reducedPictureRoom();
+    ColorValue* reducedPicture(int index);
 
     // Gives up the original pixels' storage, for a reduced picture to take over once nothing more
     // is reduced or measured.
@@ -89,6 +89,8 @@ private:
     // block is mapped with huge pages from a small size on, where small pages would cost a fault
     // each.
     mutable detail::GrowableStorage m_colors{std::size_t{256} << 10};
+    // How far the reduced pictures lie past their place in the block, set once it is sized.
+    mutable std::size_t m_reducedShift = 0;
     mutable bool m_colorsReady = false;
 };
 
