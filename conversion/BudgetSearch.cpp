@@ -77,6 +77,10 @@ struct Trial {
 // may be the exact one, and while narrowing, where one was measured a step away.
 constexpr double foretoldFarOver = 1.5;
 constexpr double foretoldOver = 1.05;
+// How far over the budget a reduction stopped part way through must be foretold from the fit's
+// spread of corners: from a quarter of the rows on, that forecast was at most a third over the
+// bytes on the grain that strays most, so a reduction that fits is never taken as over.
+constexpr double extrapolatedFarOver = 1.4;
 
 // The weight of a reduction's cells' corners over the rows finished at each of its reports, and
 // over all its rows.
@@ -390,8 +394,9 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     // reduced so far are, or from a quarter of the rows on, where the fit's spread of corners
     // foretells the whole to be.
     const auto farOverAtLeast = [&](const Trial& atLeast, const std::optional<Trial>& foretold) {
-        const auto bytes = static_cast<double>(foretold ? foretold->bytes : atLeast.bytes);
-        return bytes > foretoldFarOver * static_cast<double>(budget);
+        return static_cast<double>(atLeast.bytes) > foretoldFarOver * static_cast<double>(budget) ||
+               (foretold && static_cast<double>(foretold->bytes) >
+                                extrapolatedFarOver * static_cast<double>(budget));
     };
 
     // Then the bracket between the largest tolerance over the budget and the smallest that fits
