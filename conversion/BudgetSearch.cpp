@@ -23,25 +23,26 @@ constexpr double closeEnoughRatio = 1.06;
 constexpr int refiningTries = 5;
 // The share of the budget the narrowing aims at.
 constexpr double aimedShare = 0.985;
-// The slope of log bytes against log tolerance assumed before two trials give one; measured on
-// gradients, anti-aliased text and icons it lies mostly between -0.3 and -0.7. Slopes flatter
-// than the steepest assumed are taken as that, as bytes can stay flat for a while.
-constexpr double typicalSlope = -0.4;
+// Pictures of gradients, whose bytes fall from the smallest tolerances on, and of flat areas,
+// whose bytes hold until the tolerance reaches across their edges, are searched a little apart.
+// The exact table's bytes per weight of its cells' corners tell them apart: near 1 its cells are
+// mostly single pixels and small blocks (1.03 to 1.07 on the badge and icon measured), where
+// large blocks' spans and sizes add a quarter or more on logos and text (1.28 to 1.41).
+constexpr double flatBytesPerCorner = 1.2;
+// The slope of log bytes against log tolerance assumed before two trials give one: measured
+// between the first trials, -0.3 to -1.3 on gradients and -0.2 to -0.45 on flat areas. Slopes
+// flatter than the steepest assumed are taken as that, as bytes can stay flat for a while.
+constexpr double typicalSlope = -0.5;
+constexpr double flatTypicalSlope = -0.4;
 constexpr double steepestAssumed = -0.15;
 // How far one step towards a fit may go, as a factor of the tolerance.
 constexpr double smallestStep = 1.5;
 constexpr double largestStep = 8.0;
-// Where the search starts, for each time the exact table is over the budget: on gradients, whose
-// bytes fall from the smallest tolerances on, and on flat areas, whose bytes hold until the
-// tolerance reaches across their edges. The exact table's bytes per weight of its cells' corners
-// tell them apart: near 1 its cells are mostly single pixels and small blocks (1.03 to 1.07 on
-// the badge and icon measured), where large blocks' spans and sizes add a quarter or more on
-// logos and text (1.28 to 1.41). A first trial nearer the fit bends the line the narrowing
-// follows less; on flat areas it is still short of the edges and only makes the step from it
-// longer.
+// Where the search starts, for each time the exact table is over the budget. A first trial
+// nearer the fit bends the line the narrowing follows less; on flat areas it is still short of
+// the edges and only makes the step from it longer.
 constexpr double firstToleranceShare = 0.5;
 constexpr double flatFirstToleranceShare = 0.3;
-constexpr double flatBytesPerCorner = 1.2;
 
 // The shortest step down from a fit along a slope the neighbours' differences foretell.
 constexpr double shortestStepDown = 1.05;
@@ -338,6 +339,7 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     // that line meets the budget, and at least half again as far.
     const double overBy = static_cast<double>(exactForetold) / static_cast<double>(budget);
     const bool flat = measured.front().ratio >= flatBytesPerCorner;
+    const double slopeBeforeTwo = flat ? flatTypicalSlope : typicalSlope;
     const NeighbourDifferences differences = source.neighbourDifferences();
     double tolerance = std::min(
         std::max((flat ? flatFirstToleranceShare : firstToleranceShare) * overBy,
@@ -346,7 +348,7 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
     Trial previous{0.0, exactForetold};
     // The step from the last trial over the budget, along the slope from the one before.
     const auto stepFrom = [&](const Trial& last) {
-        double slope = typicalSlope;
+        double slope = slopeBeforeTwo;
         if (previous.tolerance > 0.0 && previous.bytes != last.bytes) {
             slope = std::min(
                 std::log(static_cast<double>(last.bytes) / static_cast<double>(previous.bytes)) /
@@ -419,7 +421,7 @@ ReducedPicture reduceToRequest(ColorReduction source, const LossyCompact& lossy,
             // is flatter. On grainy pictures, whose bytes fall off a cliff, that slope is steep
             // and the step short, so it may be shorter than a step up.
             const std::optional<double> foretold = slopeBelow(differences, fit->tolerance);
-            const double slope = std::min(foretold.value_or(typicalSlope), typicalSlope);
+            const double slope = std::min(foretold.value_or(slopeBeforeTwo), slopeBeforeTwo);
             const double shortest = foretold ? shortestStepDown : smallestStep;
             const double step =
                 std::exp(std::log(target / static_cast<double>(fit->bytes)) / slope);
