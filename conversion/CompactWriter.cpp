@@ -29,12 +29,70 @@ constexpr std::string_view rowEnd = "</tr>";
 constexpr std::size_t longestCell = 48;
 constexpr std::size_t storeSlack = 16;
 
-char* writeText(char* out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-}
-
 } // namespace
+
+// Where the text of rows goes: into memory, or only counted, by the same code, so that a table's
+// bytes can be known without its text.
+class CompactWriter::TextOut {
+public:
+    explicit TextOut(char* at)
+        : m_at(at) {}
+    char* end() const { return m_at; }
+
+    void text(std::string_view text) {
+        std::memcpy(m_at, text.data(), text.size());
+        m_at += text.size();
+    }
+    void put(char c) { *m_at++ = c; }
+    void decimal(std::uint32_t value) { m_at = detail::writeDecimal(m_at, value); }
+    void hexColor(ColorValue color) { m_at = detail::writeHexColor(m_at, color); }
+
+    // One-pixel cells after the first of a run of them: "<td>", or "<td bgcolor=#RRGGBB>" written
+    // from a fixed text with the colour put in its place, as nearly all the output of a
+    // photograph comes through here.
+    void singlePixelCells(const ColorValue* pixels, int begin, int end, ColorValue uncolored) {
+        constexpr char coloredCell[] = "<td bgcolor=#000000>";
+        constexpr std::size_t coloredCellLength = sizeof coloredCell - 1;
+        constexpr std::size_t colorOffset = 13;
+        char* out = m_at;
+        for (int x = begin; x < end; ++x) {
+            const ColorValue color = pixels[x];
+            if (color == uncolored) {
+                std::memcpy(out, "<td>", 4);
+                out += 4;
+                continue;
+            }
+            std::memcpy(out, coloredCell, coloredCellLength);
+            detail::writeHexColor(out + colorOffset, color);
+            out += coloredCellLength;
+        }
+        m_at = out;
+    }
+
+private:
+    char* m_at;
+};
+
+class CompactWriter::CountOut {
+public:
+    std::size_t bytes() const { return m_bytes; }
+
+    void text(std::string_view text) { m_bytes += text.size(); }
+    void put(char) { ++m_bytes; }
+    void decimal(std::uint32_t value) { m_bytes += detail::decimalDigitCount(value); }
+    void hexColor(ColorValue) { m_bytes += 6; }
+
+    void singlePixelCells(const ColorValue* pixels, int begin, int end, ColorValue uncolored) {
+        std::size_t bytes = 0;
+        for (int x = begin; x < end; ++x) {
+            bytes += pixels[x] == uncolored ? 4 : 20;
+        }
+        m_bytes += bytes;
+    }
+
+private:
+    std::size_t m_bytes = 0;
+};
 
 CompactWriter::CompactWriter(const CompactLayout& layout)
     : m_layout(layout)
@@ -74,51 +132,54 @@ std::string CompactWriter::columns() const {
     return text;
 }
 
-CompactWriter::RowHeight::RowHeight(int pixels, int scale)
-    : m_length(static_cast<std::size_t>(
-          detail::writeDecimal(writeText(m_text, heightAttribute),
-                               static_cast<std::uint32_t>(static_cast<long long>(pixels) * scale)) -
-          m_text)) {}
+CompactWriter::RowHeight::RowHeight(int pixels, int scale) {
+    TextOut text(m_text);
+    text.text(heightAttribute);
+    text.decimal(static_cast<std::uint32_t>(static_cast<long long>(pixels) * scale));
+    m_length = static_cast<std::size_t>(text.end() - m_text);
+}
 
-char* CompactWriter::RowHeight::writeOnce(char* out) {
+template <class Out> Out CompactWriter::RowHeight::writeOnce(Out out) {
     if (m_written) {
         return out;
     }
     m_written = true;
-    std::memcpy(out, m_text, m_length);
-    return out + m_length;
-}
-
-char* CompactWriter::writeWidth(int x, int width, char* out) {
-    m_widthPending[static_cast<std::size_t>(x)] = 0;
-    --m_pendingWidths;
-    out = writeText(out, widthAttribute);
-    return detail::writeDecimal(out, static_cast<std::uint32_t>(width * m_layout.scale));
-}
-
-char* CompactWriter::writeColorAndClose(ColorValue color, char* out) const {
-    if (color != m_uncolored) {
-        out = writeText(out, bgcolorAttribute);
-        out = detail::writeHexColor(out, color);
-    }
-    *out++ = '>';
+    out.text(std::string_view(m_text, m_length));
     return out;
 }
 
-char* CompactWriter::writeBlock(const Block& block, int y, RowHeight& height, char* out) {
+template <class Out> Out CompactWriter::writeWidth(int x, int width, Out out) {
+    m_widthPending[static_cast<std::size_t>(x)] = 0;
+    --m_pendingWidths;
+    out.text(widthAttribute);
+    out.decimal(static_cast<std::uint32_t>(width * m_layout.scale));
+    return out;
+}
+
+template <class Out> Out CompactWriter::writeColorAndClose(ColorValue color, Out out) const {
+    if (color != m_uncolored) {
+        out.text(bgcolorAttribute);
+        out.hexColor(color);
+    }
+    out.put('>');
+    return out;
+}
+
+template <class Out>
+Out CompactWriter::writeBlock(const Block& block, int y, RowHeight& height, Out out) {
     const int colspan = m_layout.column(block.x + block.width) - m_layout.column(block.x);
     const int rowspan = m_layout.rowIndex[static_cast<std::size_t>(y + block.height)] -
                         m_layout.rowIndex[static_cast<std::size_t>(y)];
-    out = writeText(out, "<td");
+    out.text("<td");
     if (colspan > 1) {
-        out = writeText(out, colspanAttribute);
-        out = detail::writeDecimal(out, static_cast<std::uint32_t>(colspan));
+        out.text(colspanAttribute);
+        out.decimal(static_cast<std::uint32_t>(colspan));
     } else if (m_widthPending[static_cast<std::size_t>(block.x)] != 0) {
         out = writeWidth(block.x, block.width, out);
     }
     if (rowspan > 1) {
-        out = writeText(out, rowspanAttribute);
-        out = detail::writeDecimal(out, static_cast<std::uint32_t>(rowspan));
+        out.text(rowspanAttribute);
+        out.decimal(static_cast<std::uint32_t>(rowspan));
     } else {
         out = height.writeOnce(out);
     }
@@ -127,33 +188,21 @@ char* CompactWriter::writeBlock(const Block& block, int y, RowHeight& height, ch
     return out;
 }
 
-char* CompactWriter::writeSinglePixels(const ColorValue* pixels, int end, RowHeight& height,
-                                       char* out) const {
+template <class Out>
+Out CompactWriter::writeSinglePixels(const ColorValue* pixels, int end, RowHeight& height,
+                                     Out out) const {
     // The first cell carries the row's height.
-    out = height.writeOnce(writeText(out, "<td"));
-    out = writeColorAndClose(pixels[0], out);
-    // The rest are written from a fixed text, the colour put in its place: nearly all the output
-    // of a photograph comes through here.
-    constexpr char coloredCell[] = "<td bgcolor=#000000>";
-    constexpr std::size_t coloredCellLength = sizeof coloredCell - 1;
-    constexpr std::size_t colorOffset = 13;
-    for (int x = 1; x < end; ++x) {
-        const ColorValue color = pixels[x];
-        if (color == m_uncolored) {
-            out = writeText(out, "<td>");
-            continue;
-        }
-        std::memcpy(out, coloredCell, coloredCellLength);
-        detail::writeHexColor(out + colorOffset, color);
-        out += coloredCellLength;
-    }
+    out.text("<td");
+    out = writeColorAndClose(pixels[0], height.writeOnce(out));
+    out.singlePixelCells(pixels, 1, end, m_uncolored);
     return out;
 }
 
 // The lower part of a cut cell can begin inside the row's left-out tail. Empty cells of one row
 // fill the free columns from x to stop, so that it lands in its own column; they show what the
 // tail shows.
-char* CompactWriter::fillTailBefore(int stop, int y, int x, RowHeight& height, char* out) const {
+template <class Out>
+Out CompactWriter::fillTailBefore(int stop, int y, int x, RowHeight& height, Out out) const {
     const int* const coveredUntil = m_coveredUntil.data();
     while (x < stop) {
         if (coveredUntil[x] > y) {
@@ -165,19 +214,27 @@ char* CompactWriter::fillTailBefore(int stop, int y, int x, RowHeight& height, c
                m_layout.column(next) - m_layout.column(x) < detail::maxColumnSpan) {
             ++next;
         }
-        out = writeText(out, "<td");
+        out.text("<td");
         if (const int span = m_layout.column(next) - m_layout.column(x); span > 1) {
-            out = writeText(out, colspanAttribute);
-            out = detail::writeDecimal(out, static_cast<std::uint32_t>(span));
+            out.text(colspanAttribute);
+            out.decimal(static_cast<std::uint32_t>(span));
         }
         out = height.writeOnce(out);
-        *out++ = '>';
+        out.put('>');
         x = next;
     }
     return out;
 }
 
 char* CompactWriter::writeRow(int y, char* out) {
+    return writeRowTo(y, TextOut(out)).end();
+}
+
+std::size_t CompactWriter::countRow(int y) {
+    return writeRowTo(y, CountOut()).bytes();
+}
+
+template <class Out> Out CompactWriter::writeRowTo(int y, Out out) {
     const auto row = static_cast<std::size_t>(y);
     const ColorValue* const pixels = m_layout.rows.row(y);
     RowHeight height(m_layout.nextRowStart(y) - y, m_layout.scale);
@@ -211,7 +268,7 @@ char* CompactWriter::writeRow(int y, char* out) {
             continue;
         }
         // A single pixel: its column and row are its own, so it spans one of each.
-        out = writeText(out, "<td");
+        out.text("<td");
         if (widthPending[x] != 0) {
             out = writeWidth(x, 1, out);
         }
@@ -225,20 +282,22 @@ char* CompactWriter::writeRow(int y, char* out) {
 }
 
 // The empty cells that close row y: the last column's cell or the row's height cell.
-char* CompactWriter::writeRowEnd(int y, RowHeight& height, char* out) {
+template <class Out> Out CompactWriter::writeRowEnd(int y, RowHeight& height, Out out) {
     if (y == m_layout.lastColumnCellRow) {
-        out = writeText(out, "<td");
+        out.text("<td");
         const int x = m_layout.lastColumn;
         if (m_widthPending[static_cast<std::size_t>(x)] != 0) {
             out = writeWidth(x, m_layout.width() - x, out);
         }
         out = height.writeOnce(out);
-        *out++ = '>';
+        out.put('>');
     } else if (m_layout.needsHeightCell[static_cast<std::size_t>(y)] != 0 && !height.written()) {
-        out = height.writeOnce(writeText(out, "<td"));
-        *out++ = '>';
+        out.text("<td");
+        out = height.writeOnce(out);
+        out.put('>');
     }
-    return writeText(out, rowEnd);
+    out.text(rowEnd);
+    return out;
 }
 
 } // namespace quadrino

@@ -32,8 +32,14 @@ public:
     // Writes the cells of the table row that begins at picture row y, then "</tr>". Rows must be
     // written in order, each once, from row 0. Returns the end of the text.
     char* writeRow(int y, char* out);
+    // The bytes writeRow() would write for the row, counted instead of written: in place of
+    // writing it, in the same order.
+    std::size_t countRow(int y);
 
 private:
+    class TextOut;
+    class CountOut;
+
     using Block = CompactLayout::Block;
 
     // " height=N" for one table row, written on the first of its cells that spans it alone.
@@ -41,21 +47,25 @@ private:
     public:
         RowHeight(int pixels, int scale);
         bool written() const { return m_written; }
-        char* writeOnce(char* out);
+        template <class Out> Out writeOnce(Out out);
 
     private:
         char m_text[32];
-        std::size_t m_length;
+        std::size_t m_length = 0;
         bool m_written = false;
     };
 
     ColorValue pixel(int x, int y) const { return m_layout.rows.row(y)[x]; }
-    char* writeBlock(const Block& block, int y, RowHeight& height, char* out);
-    char* writeColorAndClose(ColorValue color, char* out) const;
-    char* writeWidth(int x, int width, char* out);
-    char* writeSinglePixels(const ColorValue* pixels, int end, RowHeight& height, char* out) const;
-    char* fillTailBefore(int stop, int y, int x, RowHeight& height, char* out) const;
-    char* writeRowEnd(int y, RowHeight& height, char* out);
+    // Each writes to out, a TextOut or a CountOut, and returns it moved on.
+    template <class Out> Out writeRowTo(int y, Out out);
+    template <class Out> Out writeBlock(const Block& block, int y, RowHeight& height, Out out);
+    template <class Out> Out writeColorAndClose(ColorValue color, Out out) const;
+    template <class Out> Out writeWidth(int x, int width, Out out);
+    template <class Out>
+    Out writeSinglePixels(const ColorValue* pixels, int end, RowHeight& height, Out out) const;
+    template <class Out>
+    Out fillTailBefore(int stop, int y, int x, RowHeight& height, Out out) const;
+    template <class Out> Out writeRowEnd(int y, RowHeight& height, Out out);
 
     const CompactLayout& m_layout;
     ColorValue m_uncolored;

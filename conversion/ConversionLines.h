@@ -12,10 +12,13 @@
 #include "conversion/CompactWriter.h"
 #include "conversion/ConversionRequest.h"
 #include "conversion/ConversionSteps.h"
+#include "conversion/LineWriter.h"
 #include "conversion/Picture.h"
 #include "conversion/TableRows.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quadrino::detail {
@@ -78,6 +81,40 @@ template <class Lines> void writeCompactLines(const CompactLayout& layout, Lines
         lines.endAppendToLast(writer.writeRow(y, out));
     }
     lines.add("</table>");
+}
+
+// writeCompactLines() into a line writer while its bytes stay within cap, and past it only the
+// count of the rest: the bytes of the whole table, whose text is cut short where it is over the
+// cap. A table measured only to be found over a budget is not written much past the budget.
+inline std::int64_t writeCompactLinesWithin(const CompactLayout& layout, LineWriter& lines,
+                                            std::int64_t cap) {
+    constexpr std::string_view rowStart = "<tr>";
+    constexpr std::string_view tableEnd = "</table>";
+    constexpr std::int64_t lineEnd = 2;
+    CompactWriter writer(layout);
+    lines.add(writer.tableOpening());
+    if (const std::string columns = writer.columns(); !columns.empty()) {
+        lines.add(columns);
+    }
+    std::int64_t counted = 0;
+    for (int y = 0; y < layout.height(); ++y) {
+        if (!layout.startsRow(y)) {
+            continue;
+        }
+        if (lines.bytes() <= cap) {
+            lines.add(rowStart);
+            char* const out = lines.beginAppendToLast(writer.roomForRow());
+            lines.endAppendToLast(writer.writeRow(y, out));
+        } else {
+            counted += static_cast<std::int64_t>(rowStart.size() + writer.countRow(y)) + lineEnd;
+        }
+    }
+    if (lines.bytes() <= cap) {
+        lines.add(tableEnd);
+    } else {
+        counted += static_cast<std::int64_t>(tableEnd.size()) + lineEnd;
+    }
+    return lines.bytes() + counted;
 }
 
 } // namespace quadrino::detail

@@ -127,16 +127,26 @@ ReducedPicture convertLossy(const Picture& picture, ColorValue background,
     const std::int64_t keptAtMost = !budget ? keptEver : *budget <= keptEver ? *budget : 0;
     std::optional<double> keptTolerance;
     std::string kept;
+    // A table is written only as far as it might be kept; past that its bytes are counted.
+    const std::optional<std::string> pageLine =
+        exact.pageTitle ? std::optional<std::string>(pageOpening(*exact.pageTitle)) : std::nullopt;
     const auto measure = [&](const ColorValue* shown, double tolerance) {
         CappedTextSink sink(keptAtMost);
         LineWriter writer(sink, std::size_t{64} << 10);
-        convertInto(PixelView(width, height, shown), exact, writer);
+        if (pageLine) {
+            writer.add(*pageLine);
+        }
+        const std::int64_t bytes = detail::writeCompactLinesWithin(
+            layOutCompactTable(CompactRows(PixelView(width, height, shown), background),
+                               exact.scale),
+            writer, keptAtMost);
+        writer.finish();
         if (!sink.overflowed() && keptAtMost > 0 &&
             (!keptTolerance || tolerance < *keptTolerance)) {
             keptTolerance = tolerance;
             kept = sink.take();
         }
-        return writer.bytes();
+        return bytes;
     };
     const auto write = [&](const ReducedPicture& reduced) {
         if (keptTolerance == reduced.tolerance) {

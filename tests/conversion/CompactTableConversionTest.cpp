@@ -4,10 +4,12 @@
 #include "conversion/CompactRows.h"
 #include "conversion/ConversionLines.h"
 #include "conversion/Conversions.h"
+#include "conversion/LineWriter.h"
 #include "tests/conversion/CompactMarkupGrid.h"
 #include "tests/conversion/TestPictures.h"
 #include "tests/support/CellStrategies.h"
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -364,6 +366,44 @@ TEST(CompactTable, MarkupReadBackShowsEveryPixel) {
                 ASSERT_EQ(width, c.picture.width());
                 ASSERT_EQ(height, c.picture.height());
                 expectShowsPicture(shown, c.picture, c.background);
+            }
+        }
+    }
+}
+
+// A table written only while it stays within a cap, and counted past it, counts the bytes that
+// writing it whole gives, whatever the cap; its text is the whole text cut short past the cap.
+TEST(CompactTable, WritingWithinACapCountsTheWholeTable) {
+    class Recorder final : public ByteSink {
+    public:
+        void write(const char* data, std::size_t size) override { text.append(data, size); }
+        std::string text;
+    };
+    for (const RoundTripCase& c : roundTripCases()) {
+        for (const int scale : {1, 3}) {
+            SCOPED_TRACE(c.name + " at scale " + std::to_string(scale));
+            const CompactLayout layout =
+                layOutCompactTable(CompactRows(c.picture, c.background), scale);
+            Recorder whole;
+            LineWriter wholeWriter(whole, 256);
+            detail::writeCompactLines(layout, wholeWriter);
+            wholeWriter.finish();
+            const auto bytes = static_cast<std::int64_t>(whole.text.size());
+            for (const std::int64_t cap : {std::int64_t{0}, bytes / 3, bytes - 1, bytes,
+                                           std::numeric_limits<std::int64_t>::max()}) {
+                Recorder cut;
+                LineWriter writer(cut, 256);
+                EXPECT_EQ(detail::writeCompactLinesWithin(layout, writer, cap), bytes)
+                    << "cap " << cap;
+                writer.finish();
+                if (cap >= bytes) {
+                    EXPECT_EQ(cut.text, whole.text) << "cap " << cap;
+                } else {
+                    EXPECT_EQ(cut.text, whole.text.substr(0, cut.text.size())) << "cap " << cap;
+                }
+                if (cap == 0) {
+                    EXPECT_LT(cut.text.size(), whole.text.size() - 8);
+                }
             }
         }
     }
