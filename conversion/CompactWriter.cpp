@@ -82,6 +82,7 @@ public:
     void decimal(std::uint32_t value) { m_bytes += detail::decimalDigitCount(value); }
     void hexColor(ColorValue) { m_bytes += 6; }
 
+    // "<td>" and "<td bgcolor=#RRGGBB>", as TextOut writes them.
     void singlePixelCells(const ColorValue* pixels, int begin, int end, ColorValue uncolored) {
         std::size_t bytes = 0;
         for (int x = begin; x < end; ++x) {
