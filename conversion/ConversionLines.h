@@ -65,29 +65,12 @@ template <class Lines> void writeFrameLines(const Picture& picture, Lines& lines
 }
 
 // The compact table: one line for the table, one for the columns that need a <col>, if any, then
-// one per table row (rows in which no cell begins or ends are folded into the one above).
-template <class Lines> void writeCompactLines(const CompactLayout& layout, Lines& lines) {
-    CompactWriter writer(layout);
-    lines.add(writer.tableOpening());
-    if (const std::string columns = writer.columns(); !columns.empty()) {
-        lines.add(columns);
-    }
-    for (int y = 0; y < layout.height(); ++y) {
-        if (!layout.startsRow(y)) {
-            continue;
-        }
-        lines.add("<tr>");
-        char* const out = lines.beginAppendToLast(writer.roomForRow());
-        lines.endAppendToLast(writer.writeRow(y, out));
-    }
-    lines.add("</table>");
-}
-
-// writeCompactLines() into a line writer while its bytes stay within cap, and past it only the
-// count of the rest: the bytes of the whole table, whose text is cut short where it is over the
-// cap. A table measured only to be found over a budget is not written much past the budget.
-inline std::int64_t writeCompactLinesWithin(const CompactLayout& layout, LineWriter& lines,
-                                            std::int64_t cap) {
+// one per table row (rows in which no cell begins or ends are folded into the one above). From
+// the first line for which keepWriting() is false on, the lines are counted instead of written:
+// what is returned, the bytes of the lines left unwritten, CR LF included.
+template <class Lines, class KeepWriting>
+std::int64_t writeCompactLinesWhile(const CompactLayout& layout, Lines& lines,
+                                    KeepWriting keepWriting) {
     constexpr std::string_view rowStart = "<tr>";
     constexpr std::string_view tableEnd = "</table>";
     constexpr std::int64_t lineEnd = 2;
@@ -96,25 +79,41 @@ inline std::int64_t writeCompactLinesWithin(const CompactLayout& layout, LineWri
     if (const std::string columns = writer.columns(); !columns.empty()) {
         lines.add(columns);
     }
-    std::int64_t counted = 0;
+    std::int64_t unwritten = 0;
+    bool writing = true;
     for (int y = 0; y < layout.height(); ++y) {
         if (!layout.startsRow(y)) {
             continue;
         }
-        if (lines.bytes() <= cap) {
+        writing = writing && keepWriting();
+        if (writing) {
             lines.add(rowStart);
             char* const out = lines.beginAppendToLast(writer.roomForRow());
             lines.endAppendToLast(writer.writeRow(y, out));
         } else {
-            counted += static_cast<std::int64_t>(rowStart.size() + writer.countRow(y)) + lineEnd;
+            unwritten += static_cast<std::int64_t>(rowStart.size() + writer.countRow(y)) + lineEnd;
         }
     }
-    if (lines.bytes() <= cap) {
+    if (writing && keepWriting()) {
         lines.add(tableEnd);
     } else {
-        counted += static_cast<std::int64_t>(tableEnd.size()) + lineEnd;
+        unwritten += static_cast<std::int64_t>(tableEnd.size()) + lineEnd;
     }
-    return lines.bytes() + counted;
+    return unwritten;
+}
+
+template <class Lines> void writeCompactLines(const CompactLayout& layout, Lines& lines) {
+    writeCompactLinesWhile(layout, lines, [] { return true; });
+}
+
+// writeCompactLines() into a line writer while its bytes stay within cap, and past it only the
+// count of the rest: the bytes of the whole table, whose text is cut short where it is over the
+// cap. A table measured only to be found over a budget is not written much past the budget.
+inline std::int64_t writeCompactLinesWithin(const CompactLayout& layout, LineWriter& lines,
+                                            std::int64_t cap) {
+    const std::int64_t unwritten =
+        writeCompactLinesWhile(layout, lines, [&] { return lines.bytes() <= cap; });
+    return lines.bytes() + unwritten;
 }
 
 } // namespace quadrino::detail
